@@ -38,3 +38,15 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-bench
+
+# ---- fuzzing (libFuzzer, clang) ----
+fuzz:
+	@echo "fuzz target not built yet" && false
+
+# ---- benchmarks ----
+bench:
+	@echo "benchmarks not built yet" && false
+
+# ---- example job files ----
+examples: build
+	@echo "examples not built yet" && false
