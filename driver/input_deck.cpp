@@ -1,5 +1,6 @@
 #include "driver/input_deck.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "driver/list_read.hpp"
@@ -14,7 +15,7 @@ std::span<char> field(std::string& text) { return {text.data(), text.size()}; }
 // The atom arrays grow line by line: the count is not trusted for memory.
 void read_atoms(Io& io, Molecule& molecule) {
     constexpr std::int32_t first_reservation = 1 << 16;
-    molecule.ELEMENTS.reserve(static_cast<std::size_t>(std::min(molecule.atom_count, first_reservation)));
+    molecule.ELEMENTS.reserve(static_cast<std::size_t>(std::clamp(molecule.atom_count, 0, first_reservation)));
     molecule.CART.reserve(molecule.ELEMENTS.capacity());
     for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
         Symbol symbol = {' ', ' '};
