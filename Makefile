@@ -40,13 +40,35 @@ clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-bench
 
 # ---- fuzzing (libFuzzer, clang) ----
+# Runs whole decks from fuzzed standard input for FUZZ_SECONDS (clang, libFuzzer,
+# ASan and UBSan); replays the saved findings in tests/fuzz/regressions first.
 fuzz:
-	@echo "fuzz target not built yet" && false
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DADDUCTPREP_FUZZ=ON -DADDUCTPREP_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target adductprep_fuzz
+	bash tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz/adductprep_fuzz $(FUZZ_SECONDS)
 
 # ---- benchmarks ----
 bench:
 	@echo "benchmarks not built yet" && false
 
 # ---- example job files ----
+# Runs every examples/*.inp in its own folder $(BUILD)/examples/<name>/ and
+# lists the job files written; fails when an example prints a message, ends
+# with a non-zero status or writes no job file.
+EXAMPLES_DIR = $(abspath $(BUILD))/examples
 examples: build
-	@echo "examples not built yet" && false
+	@rm -rf $(EXAMPLES_DIR) && mkdir -p $(EXAMPLES_DIR)
+	@failed=0; \
+	for deck in $(CURDIR)/examples/*.inp; do \
+	  name=$$(basename "$$deck" .inp); dir=$(EXAMPLES_DIR)/$$name; mkdir -p "$$dir"; \
+	  messages=$$(cd "$$dir" && $(abspath $(BUILD))/adductprep < "$$deck" 2>&1); status=$$?; \
+	  written=$$(cd "$$dir" && ls -A); \
+	  if [ $$status -ne 0 ] || [ -n "$$messages" ] || [ -z "$$written" ] || [ -e "$$dir/error.dat" ]; then \
+	    echo "FAILED examples/$$name.inp (status $$status)"; [ -z "$$messages" ] || echo "$$messages"; \
+	    failed=1; \
+	  else \
+	    for f in $$written; do echo "$$dir/$$f"; done; \
+	  fi; \
+	done; \
+	exit $$failed

@@ -1,0 +1,207 @@
+#pragma once
+// What every run must leave behind, whatever its input. The fuzz target checks
+// it on every input it tries; the unit tests check it on the saved findings
+// and seeds, so a finding stays fixed in every build.
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.hpp"
+
+namespace adductprep::fuzz {
+
+// The lines of a text, without their line feeds; a last line without a line
+// feed is kept as well.
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            lines.push_back(text);
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The two records after which a run goes on; every other record on standard
+// output ends the run. An undefined pair shows the first symbol with two
+// characters and the second with one or two.
+inline bool is_continuing_record(std::string_view line) {
+    constexpr std::string_view undefined_pair = " this type of bond is not defined";
+    if (line.starts_with(undefined_pair)) {
+        return line.size() == undefined_pair.size() + 3 || line.size() == undefined_pair.size() + 4;
+    }
+    return line == " can not find hydrogenatoms to be removed, skip removing";
+}
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A coordinate field: 14 columns holding a right-justified number with 7
+// decimals (never a negative zero), or 14 asterisks for a value too wide.
+// "NaN" and "Infinity" are not numbers a reader can use.
+inline bool is_coordinate_field(std::string_view field) {
+    if (field.size() != 14) return false;
+    if (field == "**************") return true;
+    const std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    std::string_view body = field.substr(first);
+    if (body == "-0.0000000") return false;
+    std::size_t k = body.front() == '-' ? 1 : 0;
+    const std::size_t digits = k;
+    while (k < body.size() && is_digit(body[k])) ++k;
+    if (k == digits || body.size() - k != 8 || body[k] != '.') return false;
+    for (++k; k < body.size(); ++k) {
+        if (!is_digit(body[k])) return false;
+    }
+    return true;
+}
+
+// An atom line: a symbol of width 1 (55 columns) or 2 (56 columns), then three
+// coordinate fields, each after four blanks.
+inline bool is_atom_line(std::string_view line) {
+    if (line.size() != 55 && line.size() != 56) return false;
+    const std::size_t width = line.size() - 54;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t at = width + 18 * k;
+        if (line.substr(at, 4) != "    ") return false;
+        if (!is_coordinate_field(line.substr(at + 4, 14))) return false;
+    }
+    return true;
+}
+
+// Empty when `job` is a complete three-job file, else what is wrong with it.
+inline std::string job_file_problem(std::string_view job) {
+    if (job.empty() || job.back() != '\n') return "the job file does not end with a line feed";
+    const std::vector<std::string_view> lines = split_lines(job);
+    std::size_t i = 0;
+    const auto line = [&]() -> std::string_view { return i < lines.size() ? lines[i] : std::string_view("<end>"); };
+    const auto expect = [&](std::string_view wanted) -> std::string {
+        if (line() != wanted) {
+            return "line " + std::to_string(i + 1) + " is '" + std::string(line()) + "', expected '" +
+                   std::string(wanted) + "'";
+        }
+        ++i;
+        return {};
+    };
+    std::vector<std::string_view> first_link0;
+    const auto link0 = [&]() -> std::string {
+        const std::size_t start = i;
+        if (std::string problem = expect(" %mem=500MB"); !problem.empty()) return problem;
+        if (!line().starts_with(" %nprocshared=") || line().size() != 26) {
+            return "line " + std::to_string(i + 1) + " is not a processor count line";
+        }
+        ++i;
+        if (!line().starts_with(" %chk=") || line().size() != 31) {
+            return "line " + std::to_string(i + 1) + " is not a checkpoint line";
+        }
+        ++i;
+        if (first_link0.empty()) {
+            first_link0.assign(lines.begin() + static_cast<std::ptrdiff_t>(start),
+                               lines.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (!std::equal(first_link0.begin(), first_link0.end(),
+                               lines.begin() + static_cast<std::ptrdiff_t>(start))) {
+            return "the link-0 lines differ between jobs";
+        }
+        return {};
+    };
+    if (std::string problem = link0(); !problem.empty()) return problem;
+    for (const auto& step : std::initializer_list<std::string_view>{" # method1 ", "  ", " Vuver Title", "  "}) {
+        if (std::string problem = expect(step); !problem.empty()) return problem;
+    }
+    if (line() != " 1 1" && line() != " 0 1" && line() != " -1 1") {
+        return "line " + std::to_string(i + 1) + " is not a charge and multiplicity line: '" +
+               std::string(line()) + "'";
+    }
+    ++i;
+    const std::size_t first_atom = i;
+    while (i < lines.size() && lines[i] != "  ") {
+        if (!is_atom_line(lines[i])) {
+            return "line " + std::to_string(i + 1) + " is not an atom line: '" + std::string(lines[i]) + "'";
+        }
+        ++i;
+    }
+    if (i == first_atom) return "the first job has no atoms";
+    for (const auto& step : std::initializer_list<std::string_view>{
+             "  ", "--Link1--", "<link0>",
+             " # guess=read geom=allcheck method1 opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=",
+             " 1) Integral(Grid=UltraFineGrid)", "  ", " * * F", "  ", "--Link1--", "<link0>"}) {
+        std::string problem = step == "<link0>" ? link0() : expect(step);
+        if (!problem.empty()) return problem;
+    }
+    if (line() == " # guess=read geom=allcheck method2 scrf=(pcm,solvent=thf)" ||
+        line() == " # guess=read geom=allcheck method2 scrf=(smd,solvent=thf,dovacuum)") {
+        ++i;
+    }
+    if (std::string problem = expect("   "); !problem.empty()) return problem;
+    if (i != lines.size()) return "the job file goes on after its last line";
+    return {};
+}
+
+// The one-record file of a site with too many heavy neighbours.
+inline bool is_valence_error_file(std::string_view content) {
+    constexpr std::string_view message = " error, too many valence bonds";
+    if (!content.starts_with(message) || content.size() != message.size() + 13 || content.back() != '\n') {
+        return false;
+    }
+    const std::string_view number = content.substr(message.size(), 12);
+    const std::size_t first = number.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    for (char c : number.substr(first)) {
+        if (!is_digit(c)) return false;
+    }
+    return true;
+}
+
+// Empty when the run kept every promise, else the first one it broke.
+inline std::string run_problem(const RunResult& r) {
+    const std::vector<std::string_view> out_lines = split_lines(r.out);
+    bool only_continuing = true;
+    for (std::string_view l : out_lines) only_continuing = only_continuing && is_continuing_record(l);
+
+    if (r.status != 0) {
+        const bool unreadable = r.status == 24 || r.status == 59 || r.status == 64;
+        // In memory the only file that can not be created is one whose name
+        // holds a NUL byte.
+        const bool bad_name = r.status == 74 && r.err.find("NUL") != std::string::npos;
+        if (!unreadable && !bad_name) return "exit status " + std::to_string(r.status);
+        if (!r.files.empty()) return "a file was written by a run that failed";
+        if (unreadable && !r.out.empty()) return "standard output written before the input was read";
+        if (!only_continuing) return "a run that failed printed a fatal record";
+        if (!r.err.starts_with("adductprep: ") || r.err.back() != '\n' ||
+            r.err.find('\n') != r.err.size() - 1) {
+            return "the diagnostic is not one line: '" + r.err + "'";
+        }
+        return {};
+    }
+    if (!r.err.empty()) return "a run with status 0 wrote on standard error: '" + r.err + "'";
+    if (!r.out.empty() && r.out.back() != '\n') return "standard output does not end with a line feed";
+
+    const std::string* job = nullptr;
+    bool valence_error = false;
+    for (const auto& [path, content] : r.files) {
+        if (path == "error.dat" && is_valence_error_file(content)) {
+            valence_error = true;
+            continue;
+        }
+        if (job != nullptr) return "more than one job file";
+        job = &content;
+    }
+    if (valence_error && job != nullptr) return "a job file next to error.dat";
+    if (job != nullptr || valence_error) {
+        if (!only_continuing) return "a file was written by a run that printed a fatal record";
+        if (job != nullptr) {
+            if (std::string problem = job_file_problem(*job); !problem.empty()) return problem;
+        }
+        return {};
+    }
+    if (out_lines.empty() || only_continuing) return "status 0, no job file and no fatal record";
+    return {};
+}
+
+}  // namespace adductprep::fuzz
