@@ -2,7 +2,11 @@
 // writes a three-job Gaussian input file for an adduct or an anion.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -14,33 +18,68 @@ namespace {
 
 constexpr std::string_view usage_text =
     "usage: adductprep < deck\n"
+    "       adductprep --help | -h | --version\n"
     "\n"
-    "Reads one molecule and a control deck on standard input and writes a\n"
-    "three-job Gaussian input file (single point, re-optimisation, THF\n"
-    "solvation) for a proton, Li+, BH3 or BF3 adduct, or for the anion left\n"
-    "by removing one hydrogen, or both.\n"
+    "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
+    "BH3 or BF3 to one atom and/or removes one hydrogen, and writes a three-job\n"
+    "Gaussian input file (the built geometry, a re-optimisation, a THF solvation).\n"
     "\n"
     "Standard input, line by line:\n"
     "  atom count\n"
     "  title (ignored)\n"
     "  one line per atom: symbol x y z (Angstrom)\n"
-    "  label, run mode (0 add, 1 remove a hydrogen, 2 remove and add)\n"
+    "  label, run mode: 0 add, 1 remove a hydrogen, 2 remove and add\n"
     "  label, label, site atom (number of the atom that gets the group)\n"
     "  label, label, removal atom (number of the atom that loses a hydrogen)\n"
     "  label, label, group to add: H, Li, BH3 or BF3\n"
     "  label, label, job file name, checkpoint file name,\n"
     "  processor count, solvent model (1 PCM, 2 SMD)\n"
     "\n"
-    "Messages go to standard output; no job file is written after one.\n"
+    "Writes the job file named in the deck. A problem with the molecule or the\n"
+    "deck prints a message on standard output and writes no job file, with\n"
+    "status 0 (a site with four or more heavy neighbours writes error.dat\n"
+    "instead). Unreadable input or a file that can not be written: a diagnostic\n"
+    "on standard error and status 24, 59, 64, 29, 9 or 74.\n"
+    "\n"
     "Options: --help, -h   this text;  --version   the version.\n"
-    "Manual: man adductprep, or README.md in the source tree.\n";
+    "Manual: man adductprep (doc/adductprep.1), or README.md in the sources.\n";
 
-void write_text(int fd, std::string_view text) {
+// False when the text could not be written whole (a closed pipe, a full disk).
+bool write_text(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done <= 0) return;
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(done));
     }
+    return true;
+}
+
+// Help and version go to standard output; a failed write must not pass for success.
+int print_and_exit(std::string_view text) {
+    if (write_text(STDOUT_FILENO, text)) return 0;
+    const int error = errno;
+    write_text(STDERR_FILENO, "adductprep: can not write standard output: ");
+    write_text(STDERR_FILENO, std::strerror(error));
+    write_text(STDERR_FILENO, "\n");
+    return adductprep::status_file_error;
+}
+
+// One line on standard error. Control bytes of the argument become '?' so
+// that the message stays on one line, and a long argument is cut.
+int usage_error(std::string_view argument) {
+    constexpr std::size_t shown_length = 60;
+    std::array<char, shown_length> shown{};
+    const std::size_t n = std::min(argument.size(), shown_length);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(argument[i]);
+        shown[i] = (byte < 0x20 || byte == 0x7f) ? '?' : argument[i];
+    }
+    write_text(STDERR_FILENO, "adductprep: unexpected argument '");
+    write_text(STDERR_FILENO, std::string_view(shown.data(), n));
+    write_text(STDERR_FILENO, argument.size() > shown_length ? "...'" : "'");
+    write_text(STDERR_FILENO, "; usage: adductprep < deck, or adductprep --help\n");
+    return adductprep::status_usage;
 }
 
 int run_process() {
@@ -58,16 +97,12 @@ int run_process() {
 int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string_view option = argv[1];
-        if (argc == 2 && (option == "--help" || option == "-h")) {
-            write_text(STDOUT_FILENO, usage_text);
-            return 0;
-        }
-        if (argc == 2 && option == "--version") {
-            write_text(STDOUT_FILENO, "adductprep " ADDUCTPREP_VERSION "\n");
-            return 0;
-        }
-        write_text(STDERR_FILENO, "adductprep: unknown argument; usage: adductprep < deck (see adductprep --help)\n");
-        return adductprep::status_usage;
+        const bool help = option == "--help" || option == "-h";
+        const bool version = option == "--version";
+        if (argc > 2 && (help || version)) return usage_error(argv[2]);
+        if (help) return print_and_exit(usage_text);
+        if (version) return print_and_exit("adductprep " ADDUCTPREP_VERSION "\n");
+        return usage_error(option);
     }
     try {
         return run_process();
