@@ -76,6 +76,14 @@ void fail(Sink& err, int status, std::string_view message) {
 OutputFile open_output_file(Io& io, std::string_view name) {
     OutputFile file;
     file.path = trimmed(name);
+    // The system would take the name only up to the NUL and create another file.
+    if (file.path.find('\0') != std::string::npos) {
+        std::string shown = file.path;
+        for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
+            shown.replace(at, 1, "\\0");
+        }
+        fail(io.err, status_file_error, "can not create " + quoted(shown) + ": the name holds a NUL byte");
+    }
     if (file.path.starts_with("~/")) {
         if (io.home.empty()) {
             fail(io.err, status_file_error,
