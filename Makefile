@@ -49,8 +49,17 @@ fuzz:
 	bash tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz/adductprep_fuzz $(FUZZ_SECONDS)
 
 # ---- benchmarks ----
+# A Release build in $(BENCH_BUILD) (generated decks go there too): adductprep
+# timed against `cat deck > file` on the formaldehyde example and on grids of
+# 10,000 to 1,000,000 atoms, then the microbenchmarks (BENCH_MICRO=0 skips
+# them). Timings only: nothing here is a test.
+BENCH_BUILD ?= build-bench
+BENCH_MICRO ?= 1
 bench:
-	@echo "benchmarks not built yet" && false
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DADDUCTPREP_BENCH=ON -DADDUCTPREP_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	bash bench/run_bench.sh $(BENCH_BUILD) .
+	if [ "$(BENCH_MICRO)" = 1 ]; then $(BENCH_BUILD)/bench/adductprep_micro_bench --benchmark_min_time=0.2; fi
 
 # ---- example job files ----
 # Runs every examples/*.inp in its own folder $(BUILD)/examples/<name>/ and

@@ -1,8 +1,10 @@
 #include "driver/input_deck.hpp"
 
 #include <algorithm>
+#include <new>
 #include <span>
 
+#include "driver/huge_pages.hpp"
 #include "driver/list_read.hpp"
 #include "driver/records.hpp"
 
@@ -12,15 +14,49 @@ namespace {
 
 std::span<char> field(std::string& text) { return {text.data(), text.size()}; }
 
-// The atom arrays grow line by line: the count is not trusted for memory.
+// Room for the atoms. The count is not trusted for memory: when the size of
+// the input is known, the atoms are at most one per two bytes left (each
+// read takes a line with a value or a slash), and the arrays are sized once;
+// otherwise (a pipe) they start at 65536 atoms and grow as the lines come.
+void reserve_atoms(Io& io, Molecule& molecule) {
+    const auto count = static_cast<std::size_t>(std::max(molecule.atom_count, 0));
+    constexpr std::size_t first_reservation = std::size_t{1} << 16;
+    std::size_t atoms = std::min(count, first_reservation);
+    if (const auto left = bytes_left(io.input)) atoms = std::min(count, *left / 2 + 1);
+    try {
+        molecule.ELEMENTS.reserve(atoms);
+        molecule.CART.reserve(atoms);
+        molecule.element.reserve(atoms);
+    } catch (const std::bad_alloc&) {
+        // Not even the bound fits: grow as the lines come.
+        atoms = std::min(count, first_reservation);
+        molecule.ELEMENTS.reserve(atoms);
+        molecule.CART.reserve(atoms);
+        molecule.element.reserve(atoms);
+    }
+    prefer_huge_pages(molecule.CART.data(), molecule.CART.capacity() * sizeof(Vec3));
+}
+
+// Twice the room, when the input's size was not known. The coordinates move
+// to memory that has had its hint before they are copied in.
+void grow_atoms(Molecule& molecule) {
+    const std::size_t atoms = std::max<std::size_t>(2 * molecule.CART.capacity(), 16);
+    molecule.ELEMENTS.reserve(atoms);
+    molecule.element.reserve(atoms);
+    std::vector<Vec3> cart;
+    cart.reserve(atoms);
+    prefer_huge_pages(cart.data(), cart.capacity() * sizeof(Vec3));
+    cart.assign(molecule.CART.begin(), molecule.CART.end());
+    molecule.CART = std::move(cart);
+}
+
 void read_atoms(Io& io, Molecule& molecule) {
-    constexpr std::int32_t first_reservation = 1 << 16;
-    molecule.ELEMENTS.reserve(static_cast<std::size_t>(std::clamp(molecule.atom_count, 0, first_reservation)));
-    molecule.CART.reserve(molecule.ELEMENTS.capacity());
+    reserve_atoms(io, molecule);
     for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
-        free_form_read(io, {std::span<char>(symbol), &xyz.x, &xyz.y, &xyz.z});
+        read_atom_line(io, std::span<char>(symbol), xyz);
+        if (molecule.CART.size() == molecule.CART.capacity()) grow_atoms(molecule);
         molecule.ELEMENTS.push_back(symbol);
         molecule.CART.push_back(xyz);
         molecule.element.push_back(element_of(text(symbol)));

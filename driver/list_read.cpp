@@ -23,44 +23,114 @@ std::size_t skip_digits(std::string_view s, std::size_t i) {
     return i;
 }
 
-// An optional sign, digits with or without a decimal point, and an optional
-// exponent introduced by E, D or Q in either case. Returns the text in the
-// form from_chars takes ("e" exponent, no plus sign), or nothing.
-bool normalise_real(std::string_view token, std::string& normal) {
-    std::size_t i = 0;
-    normal.clear();
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-        if (token[i] == '-') normal += '-';
-        ++i;
+// The pieces of a real value: an optional sign, digits with or without a
+// decimal point, and an optional exponent introduced by E, D or Q in either
+// case.
+struct RealSyntax {
+    bool negative = false;
+    std::string_view int_digits;
+    std::string_view frac_digits;
+    bool exponent_negative = false;
+    std::string_view exponent_digits;  // empty when there is no exponent
+    std::uint64_t significand = 0;     // all digits as one integer, while it stays below 2^53
+    long exponent = 0;                 // value of the exponent digits, capped
+};
+
+constexpr std::uint64_t max_exact_significand = std::uint64_t{1} << 53;
+constexpr long max_exponent_read = 100000;
+
+bool is_exponent_mark(char c) {
+    switch (c) {
+        case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
+        default: return false;
     }
-    const std::size_t int_end = skip_digits(token, i);
-    std::size_t digits = int_end - i;
-    std::size_t end = int_end;
-    if (end < token.size() && token[end] == '.') {
-        const std::size_t frac_end = skip_digits(token, end + 1);
-        digits += frac_end - end - 1;
-        end = frac_end;
-    }
-    if (digits == 0) return false;
-    normal.append(token.substr(i, end - i));
-    if (end < token.size() && std::strchr("EeDdQq", token[end]) != nullptr && token[end] != '\0') {
-        std::size_t j = end + 1;
-        normal += 'e';
-        if (j < token.size() && (token[j] == '+' || token[j] == '-')) {
-            if (token[j] == '-') normal += '-';
-            ++j;
-        }
-        const std::size_t exp_end = skip_digits(token, j);
-        if (exp_end == j) return false;
-        normal.append(token.substr(j, exp_end - j));
-        end = exp_end;
-    }
-    return end == token.size();
 }
 
-Parse parse_real(std::string_view token, double& value) {
+// Digits from `p`, folded into `significand` until it passes 2^53 (then it
+// is no longer exact and stays as it is).
+const char* scan_digits(const char* p, const char* end, std::uint64_t& significand) {
+    std::uint64_t value = significand;  // a local: stores through `p` can not touch it
+    for (; p < end && is_digit(*p); ++p) {
+        if (value <= max_exact_significand) value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    significand = value;
+    return p;
+}
+
+// The real value at the start of `text`: its length, or 0 when the text does
+// not start with one (an exponent mark must be followed by digits).
+std::size_t scan_real(std::string_view text, RealSyntax& real) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    if (p < end && (*p == '+' || *p == '-')) {
+        real.negative = *p == '-';
+        ++p;
+    }
+    const char* q = scan_digits(p, end, real.significand);
+    real.int_digits = std::string_view(p, static_cast<std::size_t>(q - p));
+    if (q < end && *q == '.') {
+        p = q + 1;
+        q = scan_digits(p, end, real.significand);
+        real.frac_digits = std::string_view(p, static_cast<std::size_t>(q - p));
+    }
+    if (real.int_digits.empty() && real.frac_digits.empty()) return 0;
+    if (q < end && is_exponent_mark(*q)) {
+        p = q + 1;
+        if (p < end && (*p == '+' || *p == '-')) {
+            real.exponent_negative = *p == '-';
+            ++p;
+        }
+        for (q = p; q < end && is_digit(*q); ++q) {
+            if (real.exponent < max_exponent_read) real.exponent = real.exponent * 10 + (*q - '0');
+        }
+        if (q == p) return 0;
+        real.exponent_digits = std::string_view(p, static_cast<std::size_t>(q - p));
+    }
+    return static_cast<std::size_t>(q - begin);
+}
+
+// Exact powers of ten: every one up to 1e22 is a double.
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Most coordinates have few digits: their significand is an integer of at
+// most 2^53 and their scale a power of ten up to 1e22, both exact doubles, so
+// one correctly rounded multiplication or division gives the correctly
+// rounded value, the same as a full decimal conversion. False for any other
+// value.
+bool exact_small_real(const RealSyntax& real, double& value) {
+    if (real.significand > max_exact_significand) return false;
+    if (real.exponent >= max_exponent_read || real.frac_digits.size() >= max_exponent_read) return false;
+    const long scale = (real.exponent_negative ? -real.exponent : real.exponent) -
+                       static_cast<long>(real.frac_digits.size());
+    if (scale < -22 || scale > 22) return false;
+    double magnitude = static_cast<double>(real.significand);
+    if (scale < 0) {
+        magnitude /= powers_of_ten[-scale];
+    } else {
+        magnitude *= powers_of_ten[scale];
+    }
+    value = real.negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Any real the short way can not take: the text in the form from_chars and
+// strtod accept ("e" exponent, no plus sign), converted in full.
+[[gnu::noinline]] Parse convert_long_real(const RealSyntax& real, double& value) {
     std::string normal;
-    if (!normalise_real(token, normal)) return Parse::syntax;
+    normal.reserve(real.int_digits.size() + real.frac_digits.size() + real.exponent_digits.size() + 4);
+    if (real.negative) normal += '-';
+    normal += real.int_digits;
+    if (!real.frac_digits.empty()) {
+        normal += '.';
+        normal += real.frac_digits;
+    }
+    if (!real.exponent_digits.empty()) {
+        normal += 'e';
+        if (real.exponent_negative) normal += '-';
+        normal += real.exponent_digits;
+    }
     const char* first = normal.data();
     const char* last = first + normal.size();
     const auto result = std::from_chars(first, last, value);
@@ -72,6 +142,18 @@ Parse parse_real(std::string_view token, double& value) {
     if (std::isinf(nearest)) return Parse::range;
     value = nearest;
     return Parse::ok;
+}
+
+Parse convert_real(const RealSyntax& real, double& value) {
+    if (exact_small_real(real, value)) return Parse::ok;
+    return convert_long_real(real, value);
+}
+
+Parse parse_real(std::string_view token, double& value) {
+    RealSyntax real;
+    const std::size_t length = scan_real(token, real);
+    if (length == 0 || length != token.size()) return Parse::syntax;
+    return convert_real(real, value);
 }
 
 // Digits with an optional sign; a value in real form is truncated toward zero.
@@ -196,11 +278,8 @@ void assign(Cursor& cursor, const Field& field, std::string_view token) {
     }
 }
 
-}  // namespace
-
-void free_form_read(Io& io, std::span<const Field> fields) {
-    Cursor cursor{io, {}, 0};
-    next_line_or_fail(cursor);
+// The read of `fields`, its first line already in the cursor.
+void read_fields(Cursor& cursor, std::span<const Field> fields) {
     std::size_t item = 0;
     bool after_value = false;  // a value stands before us whose separator is not yet seen
     while (item < fields.size()) {
@@ -258,6 +337,71 @@ void free_form_read(Io& io, std::span<const Field> fields) {
         }
         after_value = true;
     }
+}
+
+// The end of the value starting at `at`.
+std::size_t value_end(std::string_view line, std::size_t at, bool text_field) {
+    while (at < line.size() && !ends_value(line[at], text_field)) ++at;
+    return at;
+}
+
+std::size_t skip_blanks_in(std::string_view line, std::size_t at) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    return at;
+}
+
+// An atom line in its common shape: symbol and three reals separated by
+// blanks only, all on the one line, no repeat counts, quotes or slashes
+// before the last value. Fills the results only when the whole line has
+// that shape; anything else is left to the general read.
+bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& xyz) {
+    std::size_t at = skip_blanks_in(line, 0);
+    if (at == line.size()) return false;
+    const char first = line[at];
+    if (first == ',' || first == '\'' || first == '"') return false;
+    if (const std::size_t digits_end = skip_digits(line, at);
+        digits_end > at && digits_end < line.size() && line[digits_end] == '*') {
+        return false;  // repeat count
+    }
+    std::size_t end = value_end(line, at, true);
+    const std::string_view name = line.substr(at, end - at);
+
+    double values[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        at = skip_blanks_in(line, end);
+        RealSyntax real;
+        const std::size_t length = scan_real(line.substr(at), real);
+        if (length == 0) return false;
+        end = at + length;
+        // The value must end where a value ends (a repeat count's '*' does
+        // not); only the last may end in a comma or a slash, the rest of its
+        // line being dropped.
+        if (end < line.size() && !is_blank(line[end]) && (k < 2 || (line[end] != ',' && line[end] != '/'))) {
+            return false;
+        }
+        if (convert_real(real, values[k]) != Parse::ok) return false;
+    }
+    const std::size_t n = std::min(name.size(), symbol.size());
+    std::copy_n(name.data(), n, symbol.data());
+    std::fill(symbol.begin() + static_cast<std::ptrdiff_t>(n), symbol.end(), ' ');
+    xyz = {values[0], values[1], values[2]};
+    return true;
+}
+
+}  // namespace
+
+void free_form_read(Io& io, std::span<const Field> fields) {
+    Cursor cursor{io, {}, 0};
+    next_line_or_fail(cursor);
+    read_fields(cursor, fields);
+}
+
+void read_atom_line(Io& io, std::span<char> symbol, Vec3& xyz) {
+    Cursor cursor{io, {}, 0};
+    next_line_or_fail(cursor);
+    if (read_plain_atom_line(cursor.line, symbol, xyz)) return;
+    const Field fields[] = {symbol, &xyz.x, &xyz.y, &xyz.z};
+    read_fields(cursor, fields);
 }
 
 }  // namespace adductprep

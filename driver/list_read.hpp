@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "driver/io.hpp"
+#include "geometry/vec3.hpp"
 
 namespace adductprep {
 
@@ -24,6 +25,11 @@ void free_form_read(Io& io, std::span<const Field> fields);
 inline void free_form_read(Io& io, std::initializer_list<Field> fields) {
     free_form_read(io, std::span<const Field>(fields.begin(), fields.size()));
 }
+
+// The read of an atom line: the same as free_form_read of a text field and
+// three reals, with the common case (all four values on one line, separated
+// by blanks) taken without the general machinery.
+void read_atom_line(Io& io, std::span<char> symbol, Vec3& xyz);
 
 // A read with no items: skips one line.
 inline void skip_line(Io& io) { free_form_read(io, std::span<const Field>{}); }

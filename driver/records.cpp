@@ -21,6 +21,51 @@ std::string_view non_finite_text(double value) {
     return value < 0 ? "-Infinity" : "Infinity";
 }
 
+constexpr std::size_t fixed_width = 14;
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `value` (below 100) at `p`.
+void put_pair(char* p, std::uint32_t value) { std::memcpy(p, digit_pairs + 2 * value, 2); }
+
+// The field from the value times 1e7 rounded to an integer: right-justified
+// sign, integer digits, point and 7 decimals; asterisks when too wide.
+void put_scaled(char* out, bool negative, std::uint64_t scaled) {
+    auto whole = static_cast<std::uint32_t>(scaled / 10'000'000);  // below 1e7
+    auto decimals = static_cast<std::uint32_t>(scaled % 10'000'000);
+    std::size_t whole_digits = 1;
+    for (std::uint32_t rest = whole; rest >= 10; rest /= 10) ++whole_digits;
+    if ((negative ? 1 : 0) + whole_digits + 8 > fixed_width) {
+        std::memset(out, '*', fixed_width);
+        return;
+    }
+    std::memset(out, ' ', fixed_width);
+    char* p = out + fixed_width;
+    put_pair(p - 2, decimals % 100);
+    decimals /= 100;
+    put_pair(p - 4, decimals % 100);
+    decimals /= 100;
+    put_pair(p - 6, decimals % 100);
+    p[-7] = static_cast<char>('0' + decimals / 100);
+    p[-8] = '.';
+    p -= 8;
+    while (whole >= 100) {
+        p -= 2;
+        put_pair(p, whole % 100);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        p -= 2;
+        put_pair(p, whole);
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    if (negative) *--p = '-';
+}
+
 // Fills `out` (14 characters) with the coordinate field.
 void put_fixed(char* out, double value) {
     constexpr int width = 14;
@@ -32,6 +77,20 @@ void put_fixed(char* out, double value) {
     }
     if (std::fabs(value) >= 1e7) {  // needs at least 16 columns
         std::memset(out, '*', width);
+        return;
+    }
+    // |value| * 1e7 is below 1e14, so its product carries an error of at most
+    // scaled * 2^-53. Unless that error could reach the half-way point between
+    // two integers, rounding the product gives the correctly rounded 7-decimal
+    // result; values that close to a tie take the exact conversion below.
+    const double scaled = std::fabs(value) * 1e7;
+    const auto whole = static_cast<std::uint64_t>(scaled);  // the integer part
+    const double fraction = scaled - static_cast<double>(whole);  // exact
+    const double error_bound = scaled * 0x1p-52;
+    if (std::fabs(fraction - 0.5) > error_bound) {
+        const std::uint64_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+        // A negative value that rounds to zero is written without its sign.
+        put_scaled(out, std::signbit(value) && rounded != 0, rounded);
         return;
     }
     char digits[32];
