@@ -41,18 +41,25 @@ status=$?
 # owned by root.
 mkdir locked
 cp "$bin" ./adductprep && chmod 755 ./adductprep
+as_user=()
+can_test=yes
 if [ "$(id -u)" = 0 ]; then
     chmod 755 "$work" locked
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # A container may not let root change its user.
+    "${as_user[@]}" true 2>/dev/null || can_test=""
 else
     chmod 555 locked
-    as_user=()
 fi
-(cd locked && deck job.com | "${as_user[@]}" ../adductprep >../out.txt 2>../err.txt)
-status=$?
-[ "$status" = 9 ] || fail "permission denied: status $status, expected 9 ($(cat err.txt))"
-grep -q "can not create 'job.com'" err.txt || fail "permission denied: diagnostic '$(cat err.txt)'"
-[ ! -e locked/job.com ] || fail "permission denied: a job file exists"
+if [ -n "$can_test" ]; then
+    (cd locked && deck job.com | "${as_user[@]}" ../adductprep >../out.txt 2>../err.txt)
+    status=$?
+    [ "$status" = 9 ] || fail "permission denied: status $status, expected 9 ($(cat err.txt))"
+    grep -q "can not create 'job.com'" err.txt || fail "permission denied: diagnostic '$(cat err.txt)'"
+    [ ! -e locked/job.com ] || fail "permission denied: a job file exists"
+else
+    echo "permission denied: skipped (can not run as an unprivileged user here)"
+fi
 
 # "~/" names go under HOME; without HOME there is nowhere to go.
 mkdir home
