@@ -1,0 +1,169 @@
+#pragma once
+// Helpers of the chemistry tests: molecules built in code, the atom block of
+// a job file read back, angles, and the fixture decks under
+// tests/fixtures/chemistry (<name>.inp, with <name>.out holding the expected
+// standard output and <name>.com the expected job file when one is written;
+// every deck names its job file job.com, as the field holds 25 characters).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/model.hpp"
+#include "driver/run.hpp"
+#include "geometry/vec3.hpp"
+
+namespace adductprep::testing {
+
+// arccos(-1/3): every angle of an ideal tetrahedron.
+inline constexpr double tetrahedral_degrees = 109.47122063449069;
+
+inline double degrees_between(Vec3 a, Vec3 b) {
+    const double cosine = dot(a, b) / (length(a) * length(b));
+    return std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180.0 / 3.141592653589793;
+}
+
+struct PlacedAtom {
+    const char* symbol;
+    Vec3 at;
+};
+
+// A molecule as the reader would leave it: symbols blank-padded to two
+// characters, with their elements looked up.
+inline Molecule molecule_of(std::initializer_list<PlacedAtom> atoms) {
+    Molecule molecule;
+    for (const PlacedAtom& atom : atoms) {
+        std::string padded = std::string(atom.symbol) + "  ";
+        const Symbol symbol = {padded[0], padded[1]};
+        molecule.ELEMENTS.push_back(symbol);
+        molecule.CART.push_back(atom.at);
+        molecule.element.push_back(element_of(text(symbol)));
+    }
+    molecule.atom_count = static_cast<std::int32_t>(molecule.ELEMENTS.size());
+    return molecule;
+}
+
+inline std::string read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// One line of the coordinate block, read back from its fixed layout.
+struct JobAtom {
+    std::string symbol;
+    int width = 0;  // 2 for the molecule block and Li, 1 for the added H, B and F
+    Vec3 at;
+};
+
+struct Job {
+    std::string charge;          // the charge and multiplicity line without its leading blank
+    std::vector<JobAtom> atoms;  // molecule block, then the added group
+};
+
+// Lines 1 to 7 are the link-0 block, the route, title and blank lines; the
+// charge line is line 8 and the atom lines follow up to the first blank record.
+inline Job parse_job(const std::string& text) {
+    Job job;
+    std::istringstream in(text);
+    std::string line;
+    for (int i = 0; i < 7 && std::getline(in, line); ++i) {
+    }
+    if (!std::getline(in, line) || line.empty()) return job;
+    job.charge = line.substr(1);
+    while (std::getline(in, line) && line != "  ") {
+        JobAtom atom;
+        atom.width = line.size() == 56 ? 2 : 1;
+        atom.symbol = line.substr(0, static_cast<std::size_t>(atom.width));
+        if (atom.symbol.back() == ' ') atom.symbol.pop_back();
+        const char* p = line.c_str() + atom.width;
+        char* end = nullptr;
+        atom.at.x = std::strtod(p, &end);
+        atom.at.y = std::strtod(end, &end);
+        atom.at.z = std::strtod(end, &end);
+        job.atoms.push_back(atom);
+    }
+    return job;
+}
+
+inline std::string fixture_path(const std::string& name, const char* extension) {
+    return std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/chemistry/" + name + extension;
+}
+
+// Runs the fixture deck in-process and compares standard output and the job
+// file (named job.com in every deck) with the expected files; standard error
+// stays empty and no other file appears. Returns the job read back, empty
+// when the run stops.
+inline Job check_fixture(const std::string& name) {
+    const std::string deck = read_text_file(fixture_path(name, ".inp"));
+    EXPECT_FALSE(deck.empty()) << "missing deck " << fixture_path(name, ".inp");
+    EXPECT_TRUE(file_exists(fixture_path(name, ".out"))) << "missing " << fixture_path(name, ".out");
+    const RunResult result = run_on_text(deck);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, read_text_file(fixture_path(name, ".out")));
+
+    const bool writes_job = file_exists(fixture_path(name, ".com"));
+    EXPECT_EQ(result.files.size(), writes_job ? 1u : 0u);
+    if (!writes_job) return {};
+    const auto job = result.files.find("job.com");
+    if (job == result.files.end()) {
+        ADD_FAILURE() << "no job file job.com";
+        return {};
+    }
+    EXPECT_EQ(job->second, read_text_file(fixture_path(name, ".com")));
+    return parse_job(job->second);
+}
+
+// Row `row` (1-based, counted over the whole coordinate block) holds `symbol`
+// at `expected`, within the 7-decimal rounding of the layout.
+inline void expect_atom(const Job& job, std::size_t row, const char* symbol, Vec3 expected, double slack = 1e-6) {
+    ASSERT_GE(job.atoms.size(), row) << "no atom line " << row;
+    const JobAtom& atom = job.atoms[row - 1];
+    SCOPED_TRACE("atom line " + std::to_string(row));
+    EXPECT_EQ(atom.symbol, symbol);
+    EXPECT_NEAR(atom.at.x, expected.x, slack);
+    EXPECT_NEAR(atom.at.y, expected.y, slack);
+    EXPECT_NEAR(atom.at.z, expected.z, slack);
+}
+
+// The last four lines are a boron group bonded to the atom at `site`: the
+// boron `bond` from it, each substituent `substituent_length` from the boron,
+// every site-B-X and X-B-X angle tetrahedral, and the three B-X vectors
+// summing to `substituent_length` along the site-to-boron direction.
+inline void expect_boron_group(const Job& job, Vec3 site, double bond, const char* substituent,
+                               double substituent_length) {
+    ASSERT_GE(job.atoms.size(), 4u);
+    const std::size_t b = job.atoms.size() - 4;
+    SCOPED_TRACE("boron group");
+    EXPECT_EQ(job.atoms[b].symbol, "B");
+    EXPECT_EQ(job.atoms[b].width, 1);
+    const Vec3 boron = job.atoms[b].at;
+    EXPECT_NEAR(length(boron - site), bond, 1e-6);
+    const Vec3 axis = unit(boron - site);
+    Vec3 sum;
+    for (std::size_t k = 1; k <= 3; ++k) {
+        const JobAtom& x = job.atoms[b + k];
+        EXPECT_EQ(x.symbol, substituent);
+        EXPECT_EQ(x.width, 1);
+        const Vec3 bx = x.at - boron;
+        EXPECT_NEAR(length(bx), substituent_length, 1e-6);
+        EXPECT_NEAR(degrees_between(bx, site - boron), tetrahedral_degrees, 1e-4);
+        const Vec3 next = job.atoms[b + k % 3 + 1].at - boron;
+        EXPECT_NEAR(degrees_between(bx, next), tetrahedral_degrees, 1e-4);
+        sum = sum + bx;
+    }
+    EXPECT_NEAR(sum.x, axis.x * substituent_length, 1e-6);
+    EXPECT_NEAR(sum.y, axis.y * substituent_length, 1e-6);
+    EXPECT_NEAR(sum.z, axis.z * substituent_length, 1e-6);
+}
+
+}  // namespace adductprep::testing

@@ -1,0 +1,315 @@
+// The atoms bonded to the site: ascending lists, the limit itself counting
+// as bonded, undefined element pairs reported once per pass, and the stops
+// of the neighbourhood (no heavy neighbour, too many heavy neighbours, too
+// many hydrogens), which only the placement path checks for valence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "chemistry_support.hpp"
+#include "driver/stop.hpp"
+#include "geometry/neighbours.hpp"
+#include "test_support.hpp"
+
+namespace adductprep {
+namespace {
+
+using testing::AtomLine;
+using testing::DeckSpec;
+using testing::Job;
+using testing::molecule_of;
+using testing::run_deck;
+
+using List = std::vector<std::int32_t>;
+
+const std::string no_heavy_neighbour =
+    " something is wrong - can not find heavyatoms connected to the one to add\n";
+const std::string undefined = " this type of bond is not defined";
+
+TEST(Neighbours, ListsAscendWhateverTheDistances) {
+    const Molecule molecule = molecule_of({
+        {"C", {0.0, 0.0, 0.0}},   // 1: the site
+        {"O", {0.0, 0.0, 1.5}},   // 2: bonded, farther than atom 6
+        {"H", {1.19, 0.0, 0.0}},  // 3: bonded, farther than atom 7
+        {"C", {3.0, 0.0, 0.0}},   // 4: too far
+        {"H", {0.0, 3.0, 0.0}},   // 5: too far
+        {"N", {0.0, -1.3, 0.0}},  // 6: bonded, nearest heavy atom
+        {"H", {-1.0, 0.0, 0.0}},  // 7: bonded, nearest hydrogen
+    });
+    Sink out;
+    EXPECT_EQ(bonded_hydrogens(out, molecule, 1), (List{3, 7}));
+    EXPECT_EQ(bonded_heavy_atoms(out, molecule, 1), (List{2, 6}));
+    const Neighbourhood site = neighbour_search(out, molecule, 1);
+    EXPECT_EQ(site.HYDROGENATOMS, (List{3, 7}));
+    EXPECT_EQ(site.HEAVYATOMS, (List{2, 6}));
+    EXPECT_EQ(site.hydrogen_count, 2);
+    EXPECT_EQ(site.heavy_count, 2);
+    EXPECT_EQ(out.text, "");
+}
+
+// A coordinate on an axis gives the distance to the origin exactly, so the
+// table's limit itself can be placed: bonded there, not one step beyond.
+TEST(Neighbours, TheLimitItselfIsBonded) {
+    struct Case {
+        const char* site;
+        const char* other;
+        double limit;
+    };
+    const Case cases[] = {{"C", "H", 1.2}, {"O", "H", 1.5},  {"C", "O", 1.52},  {"N", "N", 1.7},
+                          {"Si", "Cl", 2.4}, {"P", "C", 1.95}, {"B", "F", 1.5}, {"S", "S", 2.1}};
+    const double beyond = std::numeric_limits<double>::infinity();
+    for (const Case& c : cases) {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const double d : {c.limit, -c.limit, std::nextafter(c.limit, beyond),
+                                   -std::nextafter(c.limit, beyond)}) {
+                SCOPED_TRACE(std::string(c.site) + "-" + c.other + " at " + std::to_string(d) + " on axis " +
+                             std::to_string(axis));
+                Vec3 at;
+                (axis == 0 ? at.x : axis == 1 ? at.y : at.z) = d;
+                const Molecule molecule = molecule_of({{c.site, {0.0, 0.0, 0.0}}, {c.other, at}});
+                const bool bonded = std::fabs(d) == c.limit;
+                Sink out;
+                const List found = std::string(c.other) == "H" ? bonded_hydrogens(out, molecule, 1)
+                                                               : bonded_heavy_atoms(out, molecule, 1);
+                EXPECT_EQ(found, bonded ? List{2} : List{});
+                EXPECT_EQ(out.text, "");
+            }
+        }
+    }
+}
+
+TEST(Neighbours, AHydrogenCentreCountsItself) {
+    const Molecule molecule = molecule_of({{"H", {0.0, 0.0, 0.0}}, {"H", {0.74, 0.0, 0.0}}, {"H", {5.0, 0.0, 0.0}}});
+    Sink out;
+    EXPECT_EQ(bonded_hydrogens(out, molecule, 1), (List{1, 2}));
+    EXPECT_EQ(bonded_hydrogens(out, molecule, 3), (List{3}));
+    // As the site the hydrogen never counts itself among its heavy atoms.
+    EXPECT_EQ(bonded_heavy_atoms(out, molecule, 1), List{});
+}
+
+// Each pass asks for every limit afresh: the counting pass reports the
+// undefined atoms in order, then the filling pass reports them again. A
+// lower-case "h" is not a hydrogen; "Li" as the centre defines no pair.
+TEST(Neighbours, UndefinedPairsReportedOncePerPass) {
+    const Molecule molecule = molecule_of({
+        {"O", {0.0, 0.0, 0.0}},
+        {"Br", {0.0, 0.0, 1.0}},
+        {"C", {-1.4, 0.0, 0.0}},
+        {"h", {0.0, 0.9, 0.0}},
+        {"I", {20.0, 0.0, 0.0}},
+        {"H", {0.0, -0.96, 0.0}},
+        {"Li", {2.0, 2.0, 2.0}},
+    });
+    Sink out;
+    EXPECT_EQ(bonded_heavy_atoms(out, molecule, 1), List{3});
+    const std::string one_pass = undefined + "O Br\n" + undefined + "O h \n" + undefined + "O I \n" + undefined +
+                                 "O Li\n";
+    EXPECT_EQ(out.text, one_pass + one_pass);
+
+    Sink hydrogens;
+    EXPECT_EQ(bonded_hydrogens(hydrogens, molecule, 1), List{6});
+    EXPECT_EQ(hydrogens.text, "");
+    EXPECT_EQ(bonded_hydrogens(hydrogens, molecule, 7), List{});
+    EXPECT_EQ(hydrogens.text, undefined + "LiH\n" + undefined + "LiH\n");
+}
+
+TEST(Neighbours, ASiteWithoutHeavyNeighboursStopsInEveryRunMode) {
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE("run mode " + std::to_string(mode));
+        DeckSpec deck;
+        deck.atoms = {{"O", 0.0, 0.0, 0.0}, {"H", 0.96, 0.0, 0.0}, {"H", -0.24, 0.93, 0.0}};
+        deck.run_mode = mode;
+        deck.site_atom = 1;
+        deck.removal_atom = mode == 0 ? 0 : 1;
+        const RunResult result = run_deck(deck);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, no_heavy_neighbour);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.files.empty());
+    }
+    // A site far from everything, and a hydrogen as the site, stop the same way.
+    Sink out;
+    EXPECT_THROW(neighbour_search(out, molecule_of({{"C", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.67}}}), 1), Stop);
+    EXPECT_THROW(neighbour_search(out, molecule_of({{"H", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.21}}}), 1), Stop);
+    EXPECT_EQ(out.text, no_heavy_neighbour + no_heavy_neighbour);
+}
+
+// Tetrahedral directions scaled to a bond length.
+std::vector<AtomLine> tetrahedron(const char* symbol, double bond, int count) {
+    const double t = bond / std::sqrt(3.0);
+    const Vec3 corners[] = {{t, t, t}, {t, -t, -t}, {-t, t, -t}, {-t, -t, t}};
+    std::vector<AtomLine> atoms;
+    for (int i = 0; i < count; ++i) atoms.push_back({symbol, corners[i].x, corners[i].y, corners[i].z});
+    return atoms;
+}
+
+// The placement path checks the valence first: four heavy neighbours (and,
+// since no rule serves them, five or more with at most one hydrogen) leave
+// "error.dat" and nothing on standard output; more than three hydrogens
+// stop with a record. Both stops leave no job file.
+TEST(Neighbours, ValenceLimitsOfThePlacementPath) {
+    const std::string four_heavy = " error, too many valence bonds           4\n";
+    const std::string five_heavy = " error, too many valence bonds           5\n";
+    const std::string four_hydrogens = " too many hydrogen atoms attached:           4 ,  please check your geometry\n";
+    ASSERT_EQ(four_heavy.size(), 43u);  // 42 characters and the line end
+    ASSERT_EQ(four_hydrogens.size(), 77u);
+
+    const Vec3 octahedron[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    auto around = [](const char* site, std::vector<AtomLine> neighbours) {
+        neighbours.insert(neighbours.begin(), AtomLine{site, 0.0, 0.0, 0.0});
+        return neighbours;
+    };
+    auto sulfur_with = [&](int fluorines, std::vector<AtomLine> hydrogens) {
+        std::vector<AtomLine> atoms = {{"S", 0.0, 0.0, 0.0}};
+        for (int i = 0; i < fluorines; ++i) {
+            atoms.push_back({"F", octahedron[i].x * 1.58, octahedron[i].y * 1.58, octahedron[i].z * 1.58});
+        }
+        atoms.insert(atoms.end(), hydrogens.begin(), hydrogens.end());
+        return atoms;
+    };
+    std::vector<AtomLine> neopentane_with_hydrogens = around("C", tetrahedron("C", 1.53, 4));
+    for (const AtomLine& h : tetrahedron("H", 1.0, 4)) neopentane_with_hydrogens.push_back({"H", -h.x, -h.y, -h.z});
+    std::vector<AtomLine> ammonium = around("N", tetrahedron("H", 1.02, 4));
+    ammonium.push_back({"C", 0.0, 0.0, -1.47});
+    std::vector<AtomLine> five_hydrogens = ammonium;
+    five_hydrogens.push_back({"H", 0.0, 0.0, 1.1});
+
+    struct Case {
+        const char* what;
+        std::vector<AtomLine> atoms;
+        std::string group;
+        std::string out;
+        std::string error_dat;  // empty: no error.dat
+    };
+    const Case cases[] = {
+        {"four carbons", around("C", tetrahedron("C", 1.53, 4)), "H", "", four_heavy},
+        {"four carbons, BF3", around("C", tetrahedron("C", 1.53, 4)), "BF3", "", four_heavy},
+        {"four carbons and four hydrogens", neopentane_with_hydrogens, "Li", "", four_heavy},
+        {"five fluorines", sulfur_with(5, {}), "H", "", five_heavy},
+        {"five fluorines and a hydrogen", sulfur_with(5, {{"H", -0.9, -0.9, -0.3}}), "Li", "", five_heavy},
+        {"four hydrogens and a carbon", ammonium, "H", four_hydrogens, ""},
+        {"five hydrogens and a carbon", five_hydrogens, "BH3",
+         " too many hydrogen atoms attached:           5 ,  please check your geometry\n", ""},
+        // Two hydrogens take the two-hydrogen rule whatever the heavy count;
+        // here the table then has no key for it.
+        {"five fluorines and two hydrogens", sulfur_with(5, {{"H", -0.9, -0.9, -0.3}, {"H", -0.9, 0.2, -1.0}}), "H",
+         " check library XHdistanceS            5           2\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeckSpec deck;
+        deck.atoms = c.atoms;
+        deck.group = c.group;
+        const RunResult result = run_deck(deck);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        if (c.error_dat.empty()) {
+            EXPECT_TRUE(result.files.empty());
+        } else {
+            ASSERT_EQ(result.files.size(), 1u);
+            ASSERT_EQ(result.files.count("error.dat"), 1u);
+            EXPECT_EQ(result.files.at("error.dat"), c.error_dat);
+        }
+    }
+}
+
+TEST(Neighbours, ValenceCheckAlone) {
+    struct Case {
+        std::int32_t heavy, hydrogens;
+        std::string out, error_dat;
+        bool stops;
+    };
+    const Case cases[] = {
+        {1, 3, "", "", false},
+        {3, 1, "", "", false},
+        {5, 2, "", "", false},
+        {6, 3, "", "", false},
+        {4, 0, "", " error, too many valence bonds           4\n", true},
+        {4, 7, "", " error, too many valence bonds           4\n", true},
+        {5, 1, "", " error, too many valence bonds           5\n", true},
+        {7, 0, "", " error, too many valence bonds           7\n", true},
+        {2, 4, " too many hydrogen atoms attached:           4 ,  please check your geometry\n", "", true},
+        {5, 4, " too many hydrogen atoms attached:           4 ,  please check your geometry\n", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.heavy) + " heavy, " + std::to_string(c.hydrogens) + " hydrogens");
+        Io io;
+        io.files_in_memory = true;
+        bool stopped = false;
+        try {
+            valence_check(io, c.heavy, c.hydrogens);
+        } catch (const Stop& stop) {
+            stopped = true;
+            EXPECT_EQ(stop.status, 0);
+        }
+        EXPECT_EQ(stopped, c.stops);
+        EXPECT_EQ(io.out.text, c.out);
+        if (c.error_dat.empty()) {
+            EXPECT_TRUE(io.files.empty());
+        } else {
+            EXPECT_EQ(io.files["error.dat"], c.error_dat);
+        }
+    }
+}
+
+// Whole decks (tests/fixtures/chemistry/n_*) against their expected files.
+TEST(Neighbours, Fixtures) {
+    struct Fixture {
+        const char* name;
+        void (*by_hand)(const Job&);
+    };
+    const Fixture fixtures[] = {
+        // Removing the hydrogen of a carbon with four carbon neighbours: the
+        // valence is not checked when nothing is placed, and a text that
+        // names no group consults no table. One atom fewer, charge -1.
+        {"n_crowded_carbon_remove",
+         [](const Job& job) {
+             EXPECT_EQ(job.charge, "-1 1");
+             ASSERT_EQ(job.atoms.size(), 5u);
+             for (const auto& atom : job.atoms) EXPECT_EQ(atom.symbol, "C");
+         }},
+        // Replacing it instead passes no valence check either; the proton
+        // table has no key (C, 4, 1) and stops the run (see the .out file).
+        {"n_crowded_carbon_replace_h", [](const Job& job) { EXPECT_TRUE(job.atoms.empty()); }},
+        // Four heavy neighbours and no hydrogen, removal only: the "skip
+        // removing" record, then the whole molecule, neutral.
+        {"n_crowded_sulfur_remove",
+         [](const Job& job) {
+             EXPECT_EQ(job.charge, "0 1");
+             EXPECT_EQ(job.atoms.size(), 5u);
+         }},
+        // Br and I are reported in each of the two heavy passes, wherever they
+        // lie; the proton still goes on the outward bisector of C-O-H (a
+        // right angle here), 0.96 from the oxygen.
+        {"n_bromine_and_iodine",
+         [](const Job& job) {
+             EXPECT_EQ(job.charge, "1 1");
+             const double d = 0.96 / std::sqrt(2.0);
+             testing::expect_atom(job, 6, "H", {d, d, 0.0});
+         }},
+        // Lithium as the site bonds to nothing: the hydrogen search reports
+        // the literal "H" twice, the heavy search each heavy atom twice, and
+        // the run stops.
+        {"n_lithium_site", [](const Job& job) { EXPECT_TRUE(job.atoms.empty()); }},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        f.by_hand(testing::check_fixture(f.name));
+    }
+    EXPECT_EQ(testing::read_text_file(testing::fixture_path("n_crowded_carbon_replace_h", ".out")),
+              " check library XHdistanceC            4           1\n");
+    EXPECT_EQ(testing::read_text_file(testing::fixture_path("n_crowded_sulfur_remove", ".out")),
+              " can not find hydrogenatoms to be removed, skip removing\n");
+    EXPECT_EQ(testing::read_text_file(testing::fixture_path("n_bromine_and_iodine", ".out")),
+              undefined + "O Br\n" + undefined + "O I \n" + undefined + "O Br\n" + undefined + "O I \n");
+    EXPECT_EQ(testing::read_text_file(testing::fixture_path("n_lithium_site", ".out")),
+              undefined + "LiH\n" + undefined + "LiH\n" + undefined + "LiC \n" + undefined + "LiO \n" + undefined +
+                  "LiC \n" + undefined + "LiO \n" + no_heavy_neighbour);
+}
+
+}  // namespace
+}  // namespace adductprep
