@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,8 +120,9 @@ TEST(LineSource, DoesNotWaitForTheEndOfAPipe) {
     ASSERT_TRUE(write_all(fds[1], "5\n7\r\n"));
     // Should the reader wait for the end anyway, the writer closes after two
     // seconds so the test fails instead of hanging.
-    std::thread closer([fd = fds[1]] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::promise<void> lines_read;
+    std::thread closer([fd = fds[1], done = lines_read.get_future()] {
+        done.wait_for(std::chrono::seconds(2));
         ::close(fd);
     });
     const auto start = std::chrono::steady_clock::now();
@@ -130,6 +132,7 @@ TEST(LineSource, DoesNotWaitForTheEndOfAPipe) {
     const auto second = next_line(source);
     const std::string second_text = second ? std::string(*second) : "<none>";
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    lines_read.set_value();
     closer.join();
     EXPECT_EQ(first_text, "5");
     EXPECT_EQ(second_text, "7");

@@ -3,7 +3,11 @@
 // text equality under blank padding.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -96,6 +100,67 @@ TEST(Records, FormatFixed) {
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(::testing::PrintToString(value));
         EXPECT_EQ(format_fixed(value), text);
+    }
+}
+
+// The C library's printf converts from the exact binary value, so it serves
+// as an independent reference for the two number layouts.
+std::string printed(const char* format, int precision, double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, precision, value);
+    return buffer;
+}
+
+std::string right(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : blanks(width - text.size()) + text;
+}
+
+std::string reference_fixed(double value) {
+    std::string text = printed("%.*f", 7, value);
+    if (text == "-0.0000000") text = "0.0000000";
+    if (text.size() > 14) text = std::string(14, '*');
+    return right(text, 14);
+}
+
+std::string reference_real(double value) {
+    const std::string rounded = printed("%.*e", 14, std::fabs(value));
+    const int exponent = std::stoi(rounded.substr(rounded.find('e') + 1));
+    if (exponent >= -1 && exponent < 15) return right(printed("%#.*f", 14 - exponent, value), 19) + blanks(5);
+    const std::string text = printed("%.*e", 15, value);
+    const std::size_t e = text.find('e');
+    const int power = std::stoi(text.substr(e + 1));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", power < 0 ? -power : power);
+    return right(text.substr(0, e) + (power < 0 ? "E-" : "E+") + digits, 24);
+}
+
+// Many values of every size, and values a hair's breadth from a rounding
+// tie, against the reference.
+TEST(Records, NumberLayoutsAgreeWithPrintf) {
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> log_scale(-9.0, 7.5);
+    std::uniform_int_distribution<std::int64_t> tenth_micro(-100'000'000'000'000, 100'000'000'000'000);
+    for (int i = 0; i < 200000; ++i) {
+        double value = std::pow(10.0, log_scale(random));
+        if (i % 2 == 1) value = -value;
+        if (i % 4 >= 2) {
+            // k + 1/2 ten-millionths, nudged up or down to the next double
+            const double tie = (static_cast<double>(tenth_micro(random)) + 0.5) / 1e7;
+            value = std::nextafter(tie, i % 8 >= 4 ? inf : -inf);
+        }
+        ASSERT_EQ(format_fixed(value), reference_fixed(value)) << ::testing::PrintToString(value);
+    }
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (int i = 0; i < 100000; ++i) {
+        double value;
+        const std::uint64_t pattern = bits(random);
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value) || value == 0.0) continue;
+        if (i % 2 == 0) {  // most in and around the fixed-point range
+            int exponent = 0;
+            value = std::ldexp(std::frexp(value, &exponent), i % 120 - 60);
+        }
+        ASSERT_EQ(format_real(value), reference_real(value)) << ::testing::PrintToString(value);
     }
 }
 
