@@ -85,9 +85,20 @@ std::array<Vec3, 3> rotate_template(Sink& out, const Template& shape, Vec3 targe
         ROTATIONMATRIX = rodrigues(AXES, std::cos(theta), std::sin(theta));
     }
 
-    const Vec3 TEMP_VECTOR = times(ROTATIONMATRIX, VECTOR1);
-    const Vec3 CHECK_VECTOR = cross(TEMP_VECTOR, VECTOR2);
-    const double error = length(CHECK_VECTOR);
+    // How far the turned axis is from the target direction, square Angstrom.
+    const auto check = [&](const Matrix& r) {
+        const Vec3 TEMP_VECTOR = times(r, VECTOR1);
+        const Vec3 CHECK_VECTOR = cross(TEMP_VECTOR, VECTOR2);
+        return length(CHECK_VECTOR);
+    };
+    double error = check(ROTATIONMATRIX);
+    // A target exactly opposite the template's axis leaves only rounding
+    // noise in the cross product, an axis that turns the wrong way: take the
+    // half-turn instead. Rotations that pass the check are not touched.
+    if (error > rotation_tolerance && q < 0) {
+        ROTATIONMATRIX = turn_without_axis(VECTOR1, q);
+        error = check(ROTATIONMATRIX);
+    }
     if (error > rotation_tolerance) fatal(out, {"wrong rotation", error});
 
     const Vec3 C1 = times(ROTATIONMATRIX, C1_TEMP);

@@ -54,6 +54,16 @@ const Fixture fixtures[] = {
          expect_atom(job, 5, "B", {0.0, 0.0, 0.676 + 1.54});
          expect_boron_group(job, {0.0, 0.0, 0.676}, 1.54, "F", 1.46);
      }},
+    // The N-C bond lies exactly on the boron template's axis, so the boron
+    // bond points exactly opposite it: the template takes a half-turn (the
+    // cross product holds only rounding noise) and the group is still built.
+    {"r1_bf3_opposite_template_axis",
+     [](const Job& job) {
+         const Vec3 n = {0.4, -1.2, 0.7};
+         const Vec3 c = {0.8832095613831694, -0.517796957637161, 1.8847394349724211};
+         expect_atom(job, 3, "B", n + unit(n - c) * 1.58);
+         expect_boron_group(job, n, 1.58, "F", 1.46);
+     }},
     // C=O along (0.6, 0.8, 0) with the oxygen at 1.2: the proton 0.96 further.
     {"r1_tilted_carbonyl_h",
      [](const Job& job) { expect_atom(job, 5, "H", {0.72 + 0.6 * 0.96, 0.96 + 0.8 * 0.96, 0.0}); }},

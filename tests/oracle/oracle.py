@@ -439,16 +439,19 @@ def template_rotation(template, target, base):
     q = fdiv(fdiv(dot(v1, v2), length(v1)), length(v2))
     if q == q:
         q = min(1.0, max(-1.0, q))
+    def half_turn():
+        # antiparallel: half-turn about an axis perpendicular to v1
+        comps = [abs(v1[0]), abs(v1[1]), abs(v1[2])]
+        m = comps.index(min(comps))
+        e = [0.0, 0.0, 0.0]
+        e[m] = 1.0
+        k = unit(cross(v1, tuple(e)))
+        return [[2.0 * k[i] * k[j] - (1.0 if i == j else 0.0)
+                 for j in range(3)] for i in range(3)]
+
     if alen == 0.0:
         if q < 0.0:
-            # antiparallel: half-turn about an axis perpendicular to v1
-            comps = [abs(v1[0]), abs(v1[1]), abs(v1[2])]
-            m = comps.index(min(comps))
-            e = [0.0, 0.0, 0.0]
-            e[m] = 1.0
-            k = unit(cross(v1, tuple(e)))
-            rot = [[2.0 * k[i] * k[j] - (1.0 if i == j else 0.0)
-                    for j in range(3)] for i in range(3)]
+            rot = half_turn()
         else:
             rot = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
     else:
@@ -464,6 +467,10 @@ def template_rotation(template, target, base):
         ]
     temp_vector = matvec(rot, v1)
     check = length(cross(temp_vector, v2))
+    if check > 0.001 and q < 0.0:
+        # exactly opposite directions leave a noise axis: take the half-turn
+        rot = half_turn()
+        check = length(cross(matvec(rot, v1), v2))
     if check > 0.001:
         msg(T("wrong rotation"), R(check))
         raise Stop
