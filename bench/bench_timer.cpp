@@ -29,7 +29,8 @@ extern char** environ;
 namespace {
 
 struct Sample {
-    double seconds = 0.0;
+    double seconds = 0.0;      // wall time
+    double cpu_seconds = 0.0;  // user and system time of the child
     long max_rss_kib = 0;
 };
 
@@ -78,7 +79,8 @@ Sample run_once(const Child& child) {
         std::fprintf(stderr, "bench_timer: %s did not exit with 0\n", argv[0]);
         std::exit(2);
     }
-    return {seconds, usage.ru_maxrss};
+    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
 }
 
 double median(std::vector<double> v) {
@@ -107,21 +109,27 @@ int main(int argc, char** argv) {
 
     run_once(cat);  // warm the page cache and the dynamic loader
     run_once(program);
-    std::vector<double> cat_times, program_times;
+    std::vector<double> cat_times, program_times, cat_cpu, program_cpu;
     long cat_rss = 0, program_rss = 0;
     for (int i = 0; i < reps; ++i) {
         const Sample c = run_once(cat);
         const Sample p = run_once(program);
         cat_times.push_back(c.seconds);
         program_times.push_back(p.seconds);
+        cat_cpu.push_back(c.cpu_seconds);
+        program_cpu.push_back(p.cpu_seconds);
         cat_rss = std::max(cat_rss, c.max_rss_kib);
         program_rss = std::max(program_rss, p.max_rss_kib);
     }
     const double cat_median = median(cat_times);
     const double program_median = median(program_times);
-    // One line, key=value, read by the bench script.
-    std::printf("reps=%d cat_ms=%.4f adductprep_ms=%.4f ratio=%.3f cat_rss_kib=%ld adductprep_rss_kib=%ld\n", reps,
-                cat_median * 1e3, program_median * 1e3, program_median / cat_median, cat_rss, program_rss);
+    // One line, key=value, read by the bench script. The CPU times (user and
+    // system, as the kernel accounts them) help to read a run on a busy machine.
+    std::printf(
+        "reps=%d cat_ms=%.4f adductprep_ms=%.4f ratio=%.3f cat_cpu_ms=%.3f adductprep_cpu_ms=%.3f cat_rss_kib=%ld "
+        "adductprep_rss_kib=%ld\n",
+        reps, cat_median * 1e3, program_median * 1e3, program_median / cat_median, median(cat_cpu) * 1e3,
+        median(program_cpu) * 1e3, cat_rss, program_rss);
     std::free(deck_path);
     std::free(program_path);
     return 0;

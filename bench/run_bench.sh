@@ -51,7 +51,10 @@ peak_kib() {
 
 value() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<< " $2"; }
 
-printf '%-26s %9s %6s %12s %12s %7s %11s %10s\n' deck atoms reps "cat ms" "adductprep" ratio "ns/atom" "peak MB"
+# Wall times are medians; "cpu" is the median of user plus system time of
+# each process, which shows how much of a ratio is the machine being busy.
+printf '%-20s %8s %5s %10s %11s %7s %9s %9s %8s %8s\n' \
+    deck atoms reps "cat ms" "adductprep" ratio "cat cpu" "adp cpu" "ns/atom" "peak MB"
 results=()
 run_one() {
     local name=$1 deck=$2 atoms=$3 reps=$4
@@ -62,12 +65,13 @@ run_one() {
     ratio=$(value ratio "$line")
     per_atom=$(awk -v t="$prog_ms" -v n="$atoms" 'BEGIN { printf "%.1f", t * 1e6 / n }')
     peak=$(peak_kib "$deck")
-    printf '%-26s %9s %6s %12s %12s %7s %11s %10s\n' "$name" "$atoms" "$reps" "$cat_ms" "$prog_ms" "$ratio" "$per_atom" \
+    printf '%-20s %8s %5s %10s %11s %7s %9s %9s %8s %8s\n' "$name" "$atoms" "$reps" "$cat_ms" "$prog_ms" "$ratio" \
+        "$(value cat_cpu_ms "$line")" "$(value adductprep_cpu_ms "$line")" "$per_atom" \
         "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')"
     results+=("$name $atoms $ratio $per_atom $peak")
 }
 
-run_one formaldehyde_h.inp "$source/examples/formaldehyde_h.inp" 4 "$reps_small"
+run_one formaldehyde_h "$source/examples/formaldehyde_h.inp" 4 "$reps_small"
 for n in $sizes; do
     run_one "grid_$n" "$decks/grid_${kind}_$n.inp" "$n" "$reps_large"
 done
@@ -78,7 +82,7 @@ status_line() { if [ "$1" = 1 ]; then echo "met   : $2"; else echo "MISSED: $2";
 for r in "${results[@]}"; do
     set -- $r
     case "$1" in
-        formaldehyde_h.inp)
+        formaldehyde_h)
             status_line "$(awk -v r="$3" 'BEGIN { print (r <= 1.5) }')" "formaldehyde: $3 x cat (at most 1.5)" ;;
     esac
 done

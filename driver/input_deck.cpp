@@ -4,7 +4,7 @@
 #include <new>
 #include <span>
 
-#include "driver/huge_pages.hpp"
+#include "driver/memory_hints.hpp"
 #include "driver/list_read.hpp"
 #include "driver/records.hpp"
 
@@ -38,7 +38,7 @@ void reserve_atoms(Io& io, Molecule& molecule) {
 }
 
 // Twice the room, when the input's size was not known. The coordinates move
-// to memory that has had its hint before they are copied in.
+// to memory that has had its hints before they are copied in.
 void grow_atoms(Molecule& molecule) {
     const std::size_t atoms = std::max<std::size_t>(2 * molecule.CART.capacity(), 16);
     molecule.ELEMENTS.reserve(atoms);
@@ -46,17 +46,43 @@ void grow_atoms(Molecule& molecule) {
     std::vector<Vec3> cart;
     cart.reserve(atoms);
     prefer_huge_pages(cart.data(), cart.capacity() * sizeof(Vec3));
+    make_resident(cart.data(), molecule.CART.size() * sizeof(Vec3));
     cart.assign(molecule.CART.begin(), molecule.CART.end());
     molecule.CART = std::move(cart);
 }
 
+// The arrays' room is made resident a stretch of atoms ahead of the lines
+// read, never more, so a count that the input does not bear out costs no
+// memory.
+constexpr std::size_t resident_stretch = std::size_t{1} << 16;
+
+template <typename T>
+void make_slots_resident(const std::vector<T>& array, std::size_t from, std::size_t to) {
+    make_resident(array.data() + from, (to - from) * sizeof(T));
+}
+
+// The slots from `from` (the atoms read so far) to a stretch further;
+// returns the end of what is now resident.
+std::size_t make_atoms_resident(const Molecule& molecule, std::size_t from) {
+    const std::size_t to = std::min(from + resident_stretch, molecule.CART.capacity());
+    make_slots_resident(molecule.CART, from, to);
+    make_slots_resident(molecule.ELEMENTS, from, std::min(to, molecule.ELEMENTS.capacity()));
+    make_slots_resident(molecule.element, from, std::min(to, molecule.element.capacity()));
+    return to;
+}
+
 void read_atoms(Io& io, Molecule& molecule) {
     reserve_atoms(io, molecule);
+    std::size_t resident = 0;
     for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
         read_atom_line(io, std::span<char>(symbol), xyz);
-        if (molecule.CART.size() == molecule.CART.capacity()) grow_atoms(molecule);
+        if (molecule.CART.size() == molecule.CART.capacity()) {
+            grow_atoms(molecule);
+            resident = molecule.CART.size();
+        }
+        if (molecule.CART.size() == resident) resident = make_atoms_resident(molecule, resident);
         molecule.ELEMENTS.push_back(symbol);
         molecule.CART.push_back(xyz);
         molecule.element.push_back(element_of(text(symbol)));

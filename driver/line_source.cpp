@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/memory_hints.hpp"
+
 namespace adductprep {
 
 namespace {
@@ -30,7 +32,11 @@ bool read_more(LineSource& source) {
     }
     std::size_t size = source.buffer.empty() ? first_read_size : std::max(source.buffer.size(), read_size);
     while (size - unread < size / 2) size *= 2;
-    if (size != source.buffer.size()) source.buffer.resize(size);
+    if (size != source.buffer.size()) {
+        source.buffer.reserve(size);
+        make_resident(source.buffer.data() + source.buffer.size(), size - source.buffer.size());
+        source.buffer.resize(size);
+    }
     ssize_t got;
     do {
         got = ::read(source.fd, source.buffer.data() + unread, size - unread);

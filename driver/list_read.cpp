@@ -32,8 +32,8 @@ struct RealSyntax {
     std::string_view frac_digits;
     bool exponent_negative = false;
     std::string_view exponent_digits;  // empty when there is no exponent
-    std::uint64_t significand = 0;     // all digits as one integer, while it stays below 2^53
-    long exponent = 0;                 // value of the exponent digits, capped
+    std::uint64_t significand = 0;     // all digits as one integer; stops growing once past 2^53
+    long exponent = 0;                 // value of the exponent digits; stops growing at 100000
 };
 
 constexpr std::uint64_t max_exact_significand = std::uint64_t{1} << 53;

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "driver/io.hpp"
+#include "driver/memory_hints.hpp"
 #include "driver/stop.hpp"
 
 namespace adductprep {
@@ -64,6 +66,12 @@ bool flush(Sink& sink) {
         sink.text.clear();
     }
     return sink.error == 0;
+}
+
+void expect_text(Sink& sink, std::size_t bytes) {
+    if (sink.fd < 0) return;
+    const std::size_t room = sink.text.capacity() - sink.text.size();
+    make_resident(sink.text.data() + sink.text.size(), std::min(bytes, room));
 }
 
 void fail(Sink& err, int status, std::string_view message) {

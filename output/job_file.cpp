@@ -1,5 +1,6 @@
 #include "output/job_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -80,6 +81,8 @@ void write_job_file(Io& io, const Molecule& molecule, const RunDeck& deck, const
 
     OutputFile file = open_output_file(io, deck.FILENAME);
     Sink& sink = file.sink;
+    constexpr std::size_t atom_line_bytes = 57;  // width-2 layout and the line end
+    expect_text(sink, static_cast<std::size_t>(std::max(molecule.atom_count, 0)) * atom_line_bytes);
     write_link0(sink, deck);
     write_record(sink, {"# method1 "});
     write_blank(sink);
