@@ -35,6 +35,7 @@ void reserve_atoms(Io& io, Molecule& molecule) {
         molecule.element.reserve(atoms);
     }
     prefer_huge_pages(molecule.CART.data(), molecule.CART.capacity() * sizeof(Vec3));
+    prefer_huge_pages(molecule.ELEMENTS.data(), molecule.ELEMENTS.capacity() * sizeof(Symbol));
 }
 
 // Twice the room, when the input's size was not known. The coordinates move

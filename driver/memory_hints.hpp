@@ -30,7 +30,7 @@ inline bool inner_pages(const void* data, std::size_t bytes, std::uintptr_t& beg
 
 inline void prefer_huge_pages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    constexpr std::size_t worth_it = std::size_t{4} << 20;  // below that no huge page fits reliably
+    constexpr std::size_t worth_it = std::size_t{2} << 20;  // below that no huge page fits
     std::uintptr_t begin = 0, end = 0;
     if (bytes >= worth_it && memory_detail::inner_pages(data, bytes, begin, end)) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
