@@ -115,6 +115,37 @@ bool exact_small_real(const RealSyntax& real, double& value) {
     return true;
 }
 
+// The plainest real, which most coordinates are: an optional minus sign and
+// at most 15 digits with or without a point among them, no exponent. The
+// digits make an integer below 10^15, exact as a double, and the value is it
+// over a power of ten: what the exact short way gives. Returns its length,
+// or 0 for any other shape (a longer value, a plus sign, an exponent), which
+// the full scan takes.
+std::size_t plain_decimal(std::string_view text, double& value) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t significand = 0;  // wraps harmlessly past 19 digits: rejected below
+    const char* const first = p;
+    for (; p < end && is_digit(*p); ++p) significand = significand * 10 + static_cast<unsigned>(*p - '0');
+    std::size_t digits = static_cast<std::size_t>(p - first);
+    std::size_t decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < end && is_digit(*p); ++p) significand = significand * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<std::size_t>(p - fraction);
+        digits += decimals;
+    }
+    if (digits == 0 || digits > 15) return 0;
+    if (p < end && is_exponent_mark(*p)) return 0;
+    double magnitude = static_cast<double>(significand);
+    if (decimals > 0) magnitude /= powers_of_ten[decimals];
+    value = negative ? -magnitude : magnitude;
+    return static_cast<std::size_t>(p - begin);
+}
+
 // Any real the short way can not take: the text in the form from_chars and
 // strtod accept ("e" exponent, no plus sign), converted in full.
 [[gnu::noinline]] Parse convert_long_real(const RealSyntax& real, double& value) {
@@ -370,7 +401,9 @@ bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& x
     for (std::size_t k = 0; k < 3; ++k) {
         at = skip_blanks_in(line, end);
         RealSyntax real;
-        const std::size_t length = scan_real(line.substr(at), real);
+        std::size_t length = plain_decimal(line.substr(at), values[k]);
+        const bool plain = length > 0;
+        if (!plain) length = scan_real(line.substr(at), real);
         if (length == 0) return false;
         end = at + length;
         // The value must end where a value ends (a repeat count's '*' does
@@ -379,11 +412,9 @@ bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& x
         if (end < line.size() && !is_blank(line[end]) && (k < 2 || (line[end] != ',' && line[end] != '/'))) {
             return false;
         }
-        if (convert_real(real, values[k]) != Parse::ok) return false;
+        if (!plain && convert_real(real, values[k]) != Parse::ok) return false;
     }
-    const std::size_t n = std::min(name.size(), symbol.size());
-    std::copy_n(name.data(), n, symbol.data());
-    std::fill(symbol.begin() + static_cast<std::ptrdiff_t>(n), symbol.end(), ' ');
+    for (std::size_t k = 0; k < symbol.size(); ++k) symbol[k] = k < name.size() ? name[k] : ' ';
     xyz = {values[0], values[1], values[2]};
     return true;
 }
