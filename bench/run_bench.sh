@@ -9,7 +9,8 @@
 #
 # Environment: BENCH_REPS_SMALL (default 301), BENCH_REPS_LARGE (default 11),
 # BENCH_SIZES (default "10000 100000 1000000"), BENCH_KIND (deck kind of
-# make_deck.py, default bf3-replace).
+# make_deck.py, default bf3-replace), BENCH_PROGRAM (another adductprep
+# binary to time, for a before-and-after comparison).
 set -eu
 build=$(realpath "$1")
 source=$(realpath "$2")
@@ -37,7 +38,7 @@ for n in $sizes; do
     fi
 done
 
-program="$build/adductprep"
+program=$(realpath "${BENCH_PROGRAM:-$build/adductprep}")
 timer="$build/bench/bench_timer"
 echo
 echo "machine: $(nproc) cores, $(uname -sr); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
