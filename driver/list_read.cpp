@@ -23,168 +23,51 @@ std::size_t skip_digits(std::string_view s, std::size_t i) {
     return i;
 }
 
-// The pieces of a real value: an optional sign, digits with or without a
-// decimal point, and an optional exponent introduced by E, D or Q in either
-// case.
-struct RealSyntax {
-    bool negative = false;
-    std::string_view int_digits;
-    std::string_view frac_digits;
-    bool exponent_negative = false;
-    std::string_view exponent_digits;  // empty when there is no exponent
-    std::uint64_t significand = 0;     // all digits as one integer; stops growing once past 2^53
-    long exponent = 0;                 // value of the exponent digits; stops growing at 100000
-};
+bool is_exponent_mark(char c) { return c != '\0' && std::strchr("EeDdQq", c) != nullptr; }
 
-constexpr std::uint64_t max_exact_significand = std::uint64_t{1} << 53;
-constexpr long max_exponent_read = 100000;
+// An optional sign, digits with or without a decimal point, and an optional
+// exponent introduced by E, D or Q in either case. Converted by from_chars
+// straight from the line; only a D or Q exponent needs a copy with an E.
+Parse parse_real(std::string_view token, double& value) {
+    std::size_t end = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
+    const std::size_t int_end = skip_digits(token, end);
+    std::size_t digits = int_end - end;
+    end = int_end;
+    if (end < token.size() && token[end] == '.') {
+        const std::size_t frac_end = skip_digits(token, end + 1);
+        digits += frac_end - end - 1;
+        end = frac_end;
+    }
+    if (digits == 0) return Parse::syntax;
+    std::size_t mark = std::string_view::npos;
+    if (end < token.size() && is_exponent_mark(token[end])) {
+        mark = end;
+        std::size_t exp_start = end + 1;
+        if (exp_start < token.size() && (token[exp_start] == '+' || token[exp_start] == '-')) ++exp_start;
+        end = skip_digits(token, exp_start);
+        if (end == exp_start) return Parse::syntax;
+    }
+    if (end != token.size()) return Parse::syntax;
 
-bool is_exponent_mark(char c) {
-    switch (c) {
-        case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
-        default: return false;
+    // from_chars takes neither a plus sign nor a D or Q exponent.
+    const std::size_t skip = token[0] == '+' ? 1 : 0;
+    std::string_view number = token.substr(skip);
+    std::string copy;
+    if (mark != std::string_view::npos && token[mark] != 'e' && token[mark] != 'E') {
+        copy = number;
+        copy[mark - skip] = 'e';
+        number = copy;
     }
-}
-
-// Digits from `p`, folded into `significand` until it passes 2^53 (then it
-// is no longer exact and stays as it is).
-const char* scan_digits(const char* p, const char* end, std::uint64_t& significand) {
-    std::uint64_t value = significand;  // a local: stores through `p` can not touch it
-    for (; p < end && is_digit(*p); ++p) {
-        if (value <= max_exact_significand) value = value * 10 + static_cast<unsigned>(*p - '0');
-    }
-    significand = value;
-    return p;
-}
-
-// The real value at the start of `text`: its length, or 0 when the text does
-// not start with one (an exponent mark must be followed by digits).
-std::size_t scan_real(std::string_view text, RealSyntax& real) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* p = begin;
-    if (p < end && (*p == '+' || *p == '-')) {
-        real.negative = *p == '-';
-        ++p;
-    }
-    const char* q = scan_digits(p, end, real.significand);
-    real.int_digits = std::string_view(p, static_cast<std::size_t>(q - p));
-    if (q < end && *q == '.') {
-        p = q + 1;
-        q = scan_digits(p, end, real.significand);
-        real.frac_digits = std::string_view(p, static_cast<std::size_t>(q - p));
-    }
-    if (real.int_digits.empty() && real.frac_digits.empty()) return 0;
-    if (q < end && is_exponent_mark(*q)) {
-        p = q + 1;
-        if (p < end && (*p == '+' || *p == '-')) {
-            real.exponent_negative = *p == '-';
-            ++p;
-        }
-        for (q = p; q < end && is_digit(*q); ++q) {
-            if (real.exponent < max_exponent_read) real.exponent = real.exponent * 10 + (*q - '0');
-        }
-        if (q == p) return 0;
-        real.exponent_digits = std::string_view(p, static_cast<std::size_t>(q - p));
-    }
-    return static_cast<std::size_t>(q - begin);
-}
-
-// Exact powers of ten: every one up to 1e22 is a double.
-constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Most coordinates have few digits: their significand is an integer of at
-// most 2^53 and their scale a power of ten up to 1e22, both exact doubles, so
-// one correctly rounded multiplication or division gives the correctly
-// rounded value, the same as a full decimal conversion. False for any other
-// value.
-bool exact_small_real(const RealSyntax& real, double& value) {
-    if (real.significand > max_exact_significand) return false;
-    if (real.exponent >= max_exponent_read || real.frac_digits.size() >= max_exponent_read) return false;
-    const long scale = (real.exponent_negative ? -real.exponent : real.exponent) -
-                       static_cast<long>(real.frac_digits.size());
-    if (scale < -22 || scale > 22) return false;
-    double magnitude = static_cast<double>(real.significand);
-    if (scale < 0) {
-        magnitude /= powers_of_ten[-scale];
-    } else {
-        magnitude *= powers_of_ten[scale];
-    }
-    value = real.negative ? -magnitude : magnitude;
-    return true;
-}
-
-// The plainest real, which most coordinates are: an optional minus sign and
-// at most 15 digits with or without a point among them, no exponent. The
-// digits make an integer below 10^15, exact as a double, and the value is it
-// over a power of ten: what the exact short way gives. Returns its length,
-// or 0 for any other shape (a longer value, a plus sign, an exponent), which
-// the full scan takes.
-std::size_t plain_decimal(std::string_view text, double& value) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* p = begin;
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    std::uint64_t significand = 0;  // wraps harmlessly past 19 digits: rejected below
-    const char* const first = p;
-    for (; p < end && is_digit(*p); ++p) significand = significand * 10 + static_cast<unsigned>(*p - '0');
-    std::size_t digits = static_cast<std::size_t>(p - first);
-    std::size_t decimals = 0;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        for (; p < end && is_digit(*p); ++p) significand = significand * 10 + static_cast<unsigned>(*p - '0');
-        decimals = static_cast<std::size_t>(p - fraction);
-        digits += decimals;
-    }
-    if (digits == 0 || digits > 15) return 0;
-    if (p < end && is_exponent_mark(*p)) return 0;
-    double magnitude = static_cast<double>(significand);
-    if (decimals > 0) magnitude /= powers_of_ten[decimals];
-    value = negative ? -magnitude : magnitude;
-    return static_cast<std::size_t>(p - begin);
-}
-
-// Any real the short way can not take: the text in the form from_chars and
-// strtod accept ("e" exponent, no plus sign), converted in full.
-[[gnu::noinline]] Parse convert_long_real(const RealSyntax& real, double& value) {
-    std::string normal;
-    normal.reserve(real.int_digits.size() + real.frac_digits.size() + real.exponent_digits.size() + 4);
-    if (real.negative) normal += '-';
-    normal += real.int_digits;
-    if (!real.frac_digits.empty()) {
-        normal += '.';
-        normal += real.frac_digits;
-    }
-    if (!real.exponent_digits.empty()) {
-        normal += 'e';
-        if (real.exponent_negative) normal += '-';
-        normal += real.exponent_digits;
-    }
-    const char* first = normal.data();
-    const char* last = first + normal.size();
-    const auto result = std::from_chars(first, last, value);
+    const char* last = number.data() + number.size();
+    const auto result = std::from_chars(number.data(), last, value);
     if (result.ec == std::errc{} && result.ptr == last) return Parse::ok;
     if (result.ec != std::errc::result_out_of_range) return Parse::syntax;
     // Out of range: an overflow is an error, an underflow reads as the
     // nearest double (strtod rounds correctly into the subnormals).
-    const double nearest = std::strtod(normal.c_str(), nullptr);
+    const double nearest = std::strtod(std::string(number).c_str(), nullptr);
     if (std::isinf(nearest)) return Parse::range;
     value = nearest;
     return Parse::ok;
-}
-
-Parse convert_real(const RealSyntax& real, double& value) {
-    if (exact_small_real(real, value)) return Parse::ok;
-    return convert_long_real(real, value);
-}
-
-Parse parse_real(std::string_view token, double& value) {
-    RealSyntax real;
-    const std::size_t length = scan_real(token, real);
-    if (length == 0 || length != token.size()) return Parse::syntax;
-    return convert_real(real, value);
 }
 
 // Digits with an optional sign; a value in real form is truncated toward zero.
@@ -381,6 +264,22 @@ std::size_t skip_blanks_in(std::string_view line, std::size_t at) {
     return at;
 }
 
+// A real in the form from_chars reads as it stands (a minus sign at most, a
+// digit or a point first: no plus sign, no "inf" or "nan"), converted straight
+// from the line; `at` moves past it. A D or Q exponent stops the conversion
+// before the mark, which then does not end a value, so such lines take the
+// general read.
+bool plain_real(std::string_view line, std::size_t& at, double& value) {
+    const char* const first = line.data() + at;
+    const char* const last = line.data() + line.size();
+    const char* const lead = (first < last && *first == '-') ? first + 1 : first;
+    if (lead == last || !(is_digit(*lead) || *lead == '.')) return false;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec != std::errc{}) return false;
+    at = static_cast<std::size_t>(result.ptr - line.data());
+    return true;
+}
+
 // An atom line in its common shape: symbol and three reals separated by
 // blanks only, all on the one line, no repeat counts, quotes or slashes
 // before the last value. Fills the results only when the whole line has
@@ -400,19 +299,13 @@ bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& x
     double values[3];
     for (std::size_t k = 0; k < 3; ++k) {
         at = skip_blanks_in(line, end);
-        RealSyntax real;
-        std::size_t length = plain_decimal(line.substr(at), values[k]);
-        const bool plain = length > 0;
-        if (!plain) length = scan_real(line.substr(at), real);
-        if (length == 0) return false;
-        end = at + length;
-        // The value must end where a value ends (a repeat count's '*' does
-        // not); only the last may end in a comma or a slash, the rest of its
-        // line being dropped.
+        if (!plain_real(line, at, values[k])) return false;
+        end = at;
+        // Only the last value may end in a comma or a slash (the rest of its
+        // line is dropped).
         if (end < line.size() && !is_blank(line[end]) && (k < 2 || (line[end] != ',' && line[end] != '/'))) {
             return false;
         }
-        if (!plain && convert_real(real, values[k]) != Parse::ok) return false;
     }
     for (std::size_t k = 0; k < symbol.size(); ++k) symbol[k] = k < name.size() ? name[k] : ' ';
     xyz = {values[0], values[1], values[2]};

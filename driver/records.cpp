@@ -1,7 +1,9 @@
 #include "driver/records.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -23,76 +25,18 @@ std::string_view non_finite_text(double value) {
 
 constexpr std::size_t fixed_width = 14;
 
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the two digits of `value` (below 100) at `p`.
-void put_pair(char* p, std::uint32_t value) { std::memcpy(p, digit_pairs + 2 * value, 2); }
-
-// The field from the value times 1e7 rounded to an integer: right-justified
-// sign, integer digits, point and 7 decimals; asterisks when too wide.
-void put_scaled(char* out, bool negative, std::uint64_t scaled) {
-    auto whole = static_cast<std::uint32_t>(scaled / 10'000'000);  // below 1e7
-    auto decimals = static_cast<std::uint32_t>(scaled % 10'000'000);
-    std::size_t whole_digits = 1;
-    for (std::uint32_t rest = whole; rest >= 10; rest /= 10) ++whole_digits;
-    if ((negative ? 1 : 0) + whole_digits + 8 > fixed_width) {
+// Right-justifies `body` in the 14-column field; asterisks when it is wider.
+void put_field(char* out, const char* body, std::size_t size) {
+    if (size > fixed_width) {
         std::memset(out, '*', fixed_width);
         return;
     }
-    std::memset(out, ' ', fixed_width);
-    char* p = out + fixed_width;
-    put_pair(p - 2, decimals % 100);
-    decimals /= 100;
-    put_pair(p - 4, decimals % 100);
-    decimals /= 100;
-    put_pair(p - 6, decimals % 100);
-    p[-7] = static_cast<char>('0' + decimals / 100);
-    p[-8] = '.';
-    p -= 8;
-    while (whole >= 100) {
-        p -= 2;
-        put_pair(p, whole % 100);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        p -= 2;
-        put_pair(p, whole);
-    } else {
-        *--p = static_cast<char>('0' + whole);
-    }
-    if (negative) *--p = '-';
+    std::memset(out, ' ', fixed_width - size);
+    std::memcpy(out + fixed_width - size, body, size);
 }
 
-// Fills `out` (14 characters) with the coordinate field.
-void put_fixed(char* out, double value) {
-    constexpr int width = 14;
-    if (!std::isfinite(value)) {
-        const std::string_view text = non_finite_text(value);
-        std::memset(out, ' ', width);
-        std::memcpy(out + width - text.size(), text.data(), text.size());
-        return;
-    }
-    if (std::fabs(value) >= 1e7) {  // needs at least 16 columns
-        std::memset(out, '*', width);
-        return;
-    }
-    // |value| * 1e7 is below 1e14, so its product carries an error of at most
-    // scaled * 2^-53. Unless that error could reach the half-way point between
-    // two integers, rounding the product gives the correctly rounded 7-decimal
-    // result; values that close to a tie take the exact conversion below.
-    const double scaled = std::fabs(value) * 1e7;
-    const auto whole = static_cast<std::uint64_t>(scaled);  // the integer part
-    const double fraction = scaled - static_cast<double>(whole);  // exact
-    const double error_bound = scaled * 0x1p-52;
-    if (std::fabs(fraction - 0.5) > error_bound) {
-        const std::uint64_t rounded = whole + (fraction > 0.5 ? 1 : 0);
-        // A negative value that rounds to zero is written without its sign.
-        put_scaled(out, std::signbit(value) && rounded != 0, rounded);
-        return;
-    }
+// The coordinate rounded to 7 decimals through to_chars.
+void put_fixed_by_to_chars(char* out, double value) {
     char digits[32];
     const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 7);
     const char* begin = digits;
@@ -101,12 +45,70 @@ void put_fixed(char* out, double value) {
         ++begin;
         --size;
     }
-    if (size > width) {
-        std::memset(out, '*', width);
+    put_field(out, begin, size);
+}
+
+// The double is m * 2^e exactly, so |value| * 10^7 = m * 10^7 * 2^e is
+// rounded to an integer in exact integer arithmetic (m * 10^7 < 2^77); no
+// rounding error can enter. Exact ties, the only case where the choice of
+// neighbour is a convention, go to to_chars. False for those.
+bool exact_scaled(double value, std::uint64_t& scaled) {
+    __extension__ using u128 = unsigned __int128;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int e = (biased == 0 ? 1 : biased) - 1075;
+    const u128 product = static_cast<u128>(m) * 10'000'000u;
+    if (e >= 0) {  // a whole number below 10^7
+        scaled = static_cast<std::uint64_t>(product << e);
+        return true;
+    }
+    const int shift = -e;
+    if (shift > 100) {  // below 2^-47: rounds to zero
+        scaled = 0;
+        return true;
+    }
+    const u128 quotient = product >> shift;
+    const u128 remainder = product - (quotient << shift);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    if (remainder == half) return false;
+    scaled = static_cast<std::uint64_t>(quotient) + (remainder > half ? 1 : 0);
+    return true;
+}
+
+// Fills `out` (14 characters) with the coordinate field.
+void put_fixed(char* out, double value) {
+    if (!std::isfinite(value)) {
+        const std::string_view text = non_finite_text(value);
+        put_field(out, text.data(), text.size());
         return;
     }
-    std::memset(out, ' ', width - size);
-    std::memcpy(out + width - size, begin, size);
+    if (std::fabs(value) >= 1e7) {  // needs at least 16 columns
+        std::memset(out, '*', fixed_width);
+        return;
+    }
+    std::uint64_t scaled = 0;
+    if (!exact_scaled(value, scaled)) {
+        put_fixed_by_to_chars(out, value);
+        return;
+    }
+    char body[24];
+    char* p = body + sizeof body;
+    for (int k = 0; k < 7; ++k) {
+        *--p = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    }
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled != 0);
+    // A negative value that rounds to zero is written without its sign.
+    if (std::signbit(value) && std::string_view(p, static_cast<std::size_t>(body + sizeof body - p)) != "0.0000000") {
+        *--p = '-';
+    }
+    put_field(out, p, static_cast<std::size_t>(body + sizeof body - p));
 }
 
 void end_line(std::string& text, std::size_t& column) {

@@ -150,6 +150,15 @@ TEST(Records, NumberLayoutsAgreeWithPrintf) {
         }
         ASSERT_EQ(format_fixed(value), reference_fixed(value)) << ::testing::PrintToString(value);
     }
+    // Multiples of a power of two hold the exact ties (1/256 = 0.00390625 is
+    // one), and values the scaled integer rounds at every bit position.
+    std::uniform_int_distribution<std::int64_t> numerator(-1'000'000'000'000, 1'000'000'000'000);
+    for (int shift = 0; shift <= 60; ++shift) {
+        for (int i = 0; i < 2000; ++i) {
+            const double value = std::ldexp(static_cast<double>(numerator(random)), -shift);
+            ASSERT_EQ(format_fixed(value), reference_fixed(value)) << ::testing::PrintToString(value);
+        }
+    }
     std::uniform_int_distribution<std::uint64_t> bits;
     for (int i = 0; i < 100000; ++i) {
         double value;
