@@ -3,6 +3,8 @@
 // hydrogen left out, the added group's lines and the solvent routes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,18 @@ TEST(JobFile, BuilderReproducesTheWorkedExample) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     ASSERT_EQ(result.files.count("formaldehyde_h.com"), 1u);
+    EXPECT_EQ(result.files.at("formaldehyde_h.com"), worked_example);
+}
+
+// The worked example's input exactly as a chemist types it, labels included.
+TEST(JobFile, WorkedExampleFromItsInputDeck) {
+    std::ifstream in(ADDUCTPREP_TEST_DATA "/fixtures/formaldehyde_h.inp", std::ios::binary);
+    const std::string deck((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(deck.empty());
+    const RunResult result = run_on_text(deck);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(result.files.size(), 1u);
     EXPECT_EQ(result.files.at("formaldehyde_h.com"), worked_example);
 }
 
