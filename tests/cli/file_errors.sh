@@ -4,24 +4,12 @@
 # that stops early leaves an existing file of the job file's name untouched.
 # Usage: file_errors.sh <adductprep binary> <source dir>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# The formaldehyde deck with the given job file name.
-deck() {
-    printf '%s\n' 4 formaldehyde \
-        'C    0.000000    0.000000   -0.529000' 'O    0.000000    0.000000    0.676000' \
-        'H    0.000000    0.935000   -1.116000' 'H    0.000000   -0.935000   -1.116000' \
-        'run mode' 0 '' 'site atom' 2 '' 'removal atom' 0 '' 'group' H '' 'files' "$1" job.chk 8 1
-}
 
 # A directory of the path does not exist.
 deck no/such/dir/job.com | "$bin" >out.txt 2>err.txt

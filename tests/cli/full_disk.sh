@@ -4,6 +4,7 @@
 # silent success.
 # Usage: full_disk.sh <adductprep binary> <source dir>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 work=$(mktemp -d)
 mounted=""
@@ -13,20 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# The formaldehyde deck with the given job file name and site atom.
-deck() {
-    printf '%s\n' 4 formaldehyde \
-        'C    0.000000    0.000000   -0.529000' 'O    0.000000    0.000000    0.676000' \
-        'H    0.000000    0.935000   -1.116000' 'H    0.000000   -0.935000   -1.116000' \
-        'run mode' 0 '' 'site atom' "$2" '' 'removal atom' 0 '' 'group' H '' 'files' "$1" job.chk 8 1
-}
 
 # /dev/full as the job file: the write fails at the end of the run.
 deck /dev/full 2 | "$bin" >out.txt 2>err.txt

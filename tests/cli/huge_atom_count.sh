@@ -4,16 +4,12 @@
 # atom arrays grow with the atom lines actually read.
 # Usage: huge_atom_count.sh <adductprep binary> <source dir>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # Runs the program on the text in $1 with a 10-second limit; prints the exit
 # status and the peak resident memory in kB.

@@ -4,17 +4,13 @@
 # installed program runs and the installed manual page formats cleanly.
 # Usage: install.sh <adductprep binary> <source dir>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
 build=$(dirname "$bin")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 [ -f "$build/cmake_install.cmake" ] || { echo "FAIL: $build is not a CMake build directory"; exit 1; }
 

@@ -4,16 +4,12 @@
 # at all is the plain run on the deck.
 # Usage: options.sh <adductprep binary> <source dir>
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # Runs the binary with the given arguments while standard input never ends:
 # an option that read its input would hang until the timeout (status 124).
