@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/io.hpp"
-#include "driver/list_read.hpp"
-#include "driver/model.hpp"
-#include "driver/records.hpp"
-#include "driver/run.hpp"
-#include "geometry/neighbours.hpp"
-#include "tables/electronegativity.hpp"
+#include "app/io.hpp"
+#include "text/list_read.hpp"
+#include "chem/molecule.hpp"
+#include "text/records.hpp"
+#include "app/single_deck.hpp"
+#include "chem/neighbours.hpp"
+#include "chem/electronegativity.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/sink.hpp"
-#include "driver/stop.hpp"
-#include "tables/adduct_lengths.hpp"
+#include "text/sink.hpp"
+#include "text/stop.hpp"
+#include "chem/adduct_lengths.hpp"
 
 namespace adductprep {
 namespace {

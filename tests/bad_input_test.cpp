@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.hpp"
+#include "app/single_deck.hpp"
 #include "fuzz/invariants.hpp"
 
 namespace adductprep {

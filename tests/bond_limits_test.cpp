@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/sink.hpp"
-#include "tables/bond_limits.hpp"
+#include "text/sink.hpp"
+#include "chem/bond_limits.hpp"
 
 namespace adductprep {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "chemistry_support.hpp"
-#include "geometry/boron_group.hpp"
+#include "chem/boron_group.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

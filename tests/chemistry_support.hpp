@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/model.hpp"
-#include "driver/run.hpp"
-#include "geometry/vec3.hpp"
+#include "chem/molecule.hpp"
+#include "app/single_deck.hpp"
+#include "chem/vec3.hpp"
 
 namespace adductprep::testing {
 

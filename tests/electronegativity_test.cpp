@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chemistry_support.hpp"
-#include "tables/electronegativity.hpp"
+#include "chem/electronegativity.hpp"
 
 namespace adductprep {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "driver/run.hpp"
-#include "geometry/vec3.hpp"
+#include "app/single_deck.hpp"
+#include "chem/vec3.hpp"
 
 namespace adductprep {
 namespace {

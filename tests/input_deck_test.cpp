@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/input_deck.hpp"
-#include "driver/run.hpp"
-#include "driver/stop.hpp"
+#include "text/input_deck.hpp"
+#include "app/single_deck.hpp"
+#include "text/stop.hpp"
 
 namespace adductprep {
 namespace {

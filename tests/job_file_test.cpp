@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.hpp"
+#include "app/single_deck.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

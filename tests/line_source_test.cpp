@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/line_source.hpp"
+#include "text/line_source.hpp"
 
 namespace adductprep {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/list_read.hpp"
-#include "driver/stop.hpp"
+#include "text/list_read.hpp"
+#include "text/stop.hpp"
 
 namespace adductprep {
 namespace {

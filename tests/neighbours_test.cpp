@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "chemistry_support.hpp"
-#include "driver/stop.hpp"
-#include "geometry/neighbours.hpp"
+#include "text/stop.hpp"
+#include "chem/neighbours.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "driver/records.hpp"
-#include "driver/stop.hpp"
+#include "text/records.hpp"
+#include "text/stop.hpp"
 
 namespace adductprep {
 namespace {

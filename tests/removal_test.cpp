@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "chemistry_support.hpp"
-#include "driver/stop.hpp"
-#include "geometry/removal.hpp"
+#include "text/stop.hpp"
+#include "chem/removal.hpp"
 
 namespace adductprep {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "chemistry_support.hpp"
-#include "geometry/rotation.hpp"
+#include "chem/rotation.hpp"
 
 namespace adductprep {
 namespace {

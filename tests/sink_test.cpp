@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "driver/io.hpp"
-#include "driver/records.hpp"
-#include "driver/run.hpp"
-#include "driver/stop.hpp"
+#include "app/io.hpp"
+#include "text/records.hpp"
+#include "app/single_deck.hpp"
+#include "text/stop.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.hpp"
+#include "app/single_deck.hpp"
 
 namespace adductprep::testing {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/run.hpp"
+#include "app/single_deck.hpp"
 #include "invariants.hpp"
 
 namespace {

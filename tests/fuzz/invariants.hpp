@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run.hpp"
+#include "app/single_deck.hpp"
 
 namespace adductprep::fuzz {
 

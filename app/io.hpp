@@ -1,0 +1,43 @@
+#pragma once
+// The outside world of one run: standard input, standard output, standard
+// error and named files. `main` connects it to the process; tests and the
+// fuzzer run whole decks in-process with everything kept in memory.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "text/line_source.hpp"
+#include "text/sink.hpp"
+
+namespace adductprep {
+
+struct Io {
+    LineSource input;
+    Sink out;
+    Sink err;
+    bool files_in_memory = false;              // keep created files in `files` instead of on disk
+    std::map<std::string, std::string> files;  // path -> content of files created in memory
+    std::string home;                          // HOME, empty when unset
+};
+
+// An output file being written, from open to close.
+struct OutputFile {
+    std::string path;
+    Sink sink;
+};
+
+// Opens `name` (blanks trimmed, "~/" under HOME) create-or-replace. A file
+// that can not be created ends the run: 29 when a directory of the path does
+// not exist, 9 when permission is denied, 74 otherwise.
+OutputFile open_output_file(Io& io, std::string_view name);
+
+// Writes out the rest and closes. A failed write or close ends the run with
+// status 74 and removes the partial file, so no half-written file is left
+// under that name.
+void close_output_file(Io& io, OutputFile& file);
+
+// Flushes standard output and standard error at the end of a run; a run that
+// could not write its messages does not report success.
+int finish_streams(Io& io, int status);
+
+}  // namespace adductprep

@@ -1,0 +1,117 @@
+// adductprep: reads a molecule and a control deck on standard input and
+// writes a three-job Gaussian input file for an adduct or an anion.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "app/io.hpp"
+#include "app/single_deck.hpp"
+#include "text/stop.hpp"
+
+namespace {
+
+constexpr std::string_view usage_text =
+    "usage: adductprep < deck\n"
+    "       adductprep --help | -h | --version\n"
+    "\n"
+    "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
+    "BH3 or BF3 to one atom and/or removes one hydrogen, and writes a three-job\n"
+    "Gaussian input file (the built geometry, a re-optimisation, a THF solvation).\n"
+    "\n"
+    "Standard input, line by line:\n"
+    "  atom count\n"
+    "  title (ignored)\n"
+    "  one line per atom: symbol x y z (Angstrom)\n"
+    "  label, run mode: 0 add, 1 remove a hydrogen, 2 remove and add\n"
+    "  label, label, site atom (number of the atom that gets the group)\n"
+    "  label, label, removal atom (number of the atom that loses a hydrogen)\n"
+    "  label, label, group to add: H, Li, BH3 or BF3\n"
+    "  label, label, job file name, checkpoint file name,\n"
+    "  processor count, solvent model (1 PCM, 2 SMD)\n"
+    "\n"
+    "Writes the job file named in the deck. A problem with the molecule or the\n"
+    "deck prints a message on standard output and writes no job file, with\n"
+    "status 0 (a site with four or more heavy neighbours writes error.dat\n"
+    "instead). Unreadable input or a file that can not be written: a diagnostic\n"
+    "on standard error and status 24, 59, 64, 29, 9 or 74.\n"
+    "\n"
+    "Options: --help, -h   this text;  --version   the version.\n"
+    "Manual: man adductprep (doc/adductprep.1), or README.md in the sources.\n";
+
+// False when the text could not be written whole (a closed pipe, a full disk).
+bool write_text(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t done = ::write(fd, text.data(), text.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+// Help and version go to standard output; a failed write must not pass for success.
+int print_and_exit(std::string_view text) {
+    if (write_text(STDOUT_FILENO, text)) return 0;
+    const int error = errno;
+    write_text(STDERR_FILENO, "adductprep: can not write standard output: ");
+    write_text(STDERR_FILENO, std::strerror(error));
+    write_text(STDERR_FILENO, "\n");
+    return adductprep::status_file_error;
+}
+
+// One line on standard error. Control bytes of the argument become '?' so
+// that the message stays on one line, and a long argument is cut.
+int usage_error(std::string_view argument) {
+    constexpr std::size_t shown_length = 60;
+    std::array<char, shown_length> shown{};
+    const std::size_t n = std::min(argument.size(), shown_length);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(argument[i]);
+        shown[i] = (byte < 0x20 || byte == 0x7f) ? '?' : argument[i];
+    }
+    write_text(STDERR_FILENO, "adductprep: unexpected argument '");
+    write_text(STDERR_FILENO, std::string_view(shown.data(), n));
+    write_text(STDERR_FILENO, argument.size() > shown_length ? "...'" : "'");
+    write_text(STDERR_FILENO, "; usage: adductprep < deck, or adductprep --help\n");
+    return adductprep::status_usage;
+}
+
+int run_process() {
+    adductprep::Io io;
+    io.input = adductprep::lines_from_fd(STDIN_FILENO);
+    io.out = adductprep::sink_to_fd(STDOUT_FILENO);
+    io.err = adductprep::sink_to_fd(STDERR_FILENO);
+    if (const char* home = std::getenv("HOME")) io.home = home;
+    const int status = adductprep::run(io);
+    return adductprep::finish_streams(io, status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string_view option = argv[1];
+        const bool help = option == "--help" || option == "-h";
+        const bool version = option == "--version";
+        if (argc > 2 && (help || version)) return usage_error(argv[2]);
+        if (help) return print_and_exit(usage_text);
+        if (version) return print_and_exit("adductprep " ADDUCTPREP_VERSION "\n");
+        return usage_error(option);
+    }
+    try {
+        return run_process();
+    } catch (const std::exception& e) {
+        write_text(STDERR_FILENO, "adductprep: ");
+        write_text(STDERR_FILENO, e.what());
+        write_text(STDERR_FILENO, "\n");
+    } catch (...) {
+        write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
+    }
+    return 1;
+}

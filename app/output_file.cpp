@@ -1,0 +1,148 @@
+#include "text/sink.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/io.hpp"
+#include "text/memory_hints.hpp"
+#include "text/stop.hpp"
+
+namespace adductprep {
+
+namespace {
+
+bool write_all(int fd, const char* data, std::size_t size, int& error) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+std::string trimmed(std::string_view name) {
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = name.find_last_not_of(' ');
+    return std::string(name.substr(first, last - first + 1));
+}
+
+std::string quoted(std::string_view path) {
+    std::string text;
+    text.reserve(path.size() + 2);
+    text += '\'';
+    text += path;
+    text += '\'';
+    return text;
+}
+
+}  // namespace
+
+Sink sink_to_fd(int fd) {
+    Sink sink;
+    sink.fd = fd;
+    sink.text.reserve(chunk_size + 4096);
+    return sink;
+}
+
+void flush_if_full(Sink& sink) {
+    if (sink.fd >= 0 && sink.text.size() >= chunk_size) flush(sink);
+}
+
+bool flush(Sink& sink) {
+    if (sink.fd >= 0 && !sink.text.empty()) {
+        if (sink.error == 0) write_all(sink.fd, sink.text.data(), sink.text.size(), sink.error);
+        sink.text.clear();
+    }
+    return sink.error == 0;
+}
+
+void expect_text(Sink& sink, std::size_t bytes) {
+    if (sink.fd < 0) return;
+    const std::size_t room = sink.text.capacity() - sink.text.size();
+    make_resident(sink.text.data() + sink.text.size(), std::min(bytes, room));
+}
+
+void fail(Sink& err, int status, std::string_view message) {
+    err.text += "adductprep: ";
+    err.text += message;
+    err.text += '\n';
+    throw Stop{status};
+}
+
+OutputFile open_output_file(Io& io, std::string_view name) {
+    OutputFile file;
+    file.path = trimmed(name);
+    // The system would take the name only up to the NUL and create another file.
+    if (file.path.find('\0') != std::string::npos) {
+        std::string shown = file.path;
+        for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
+            shown.replace(at, 1, "\\0");
+        }
+        fail(io.err, status_file_error, "can not create " + quoted(shown) + ": the name holds a NUL byte");
+    }
+    if (file.path.starts_with("~/")) {
+        if (io.home.empty()) {
+            fail(io.err, status_file_error,
+                 "can not create " + quoted(file.path) + ": HOME is not set");
+        }
+        file.path = io.home + file.path.substr(1);
+    }
+    if (io.files_in_memory) {
+        io.files.erase(file.path);
+        return file;
+    }
+    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        const std::string message =
+            "can not create " + quoted(file.path) + ": " + std::strerror(error);
+        if (error == ENOENT || error == ENOTDIR) fail(io.err, status_no_directory, message);
+        if (error == EACCES || error == EPERM) fail(io.err, status_permission_denied, message);
+        fail(io.err, status_file_error, message);
+    }
+    file.sink = sink_to_fd(fd);
+    return file;
+}
+
+void close_output_file(Io& io, OutputFile& file) {
+    if (file.sink.fd < 0) {
+        io.files[file.path] = std::move(file.sink.text);
+        return;
+    }
+    flush(file.sink);
+    struct stat info {};
+    const bool regular = ::fstat(file.sink.fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (::close(file.sink.fd) != 0 && file.sink.error == 0) file.sink.error = errno;
+    file.sink.fd = -1;
+    if (file.sink.error != 0) {
+        // Never unlink a device such as /dev/full: only a regular file we wrote.
+        if (regular) ::unlink(file.path.c_str());
+        fail(io.err, status_file_error,
+             "can not write " + quoted(file.path) + ": " + std::strerror(file.sink.error));
+    }
+}
+
+int finish_streams(Io& io, int status) {
+    if (!flush(io.out) && status == status_ok) {
+        io.err.text += "adductprep: can not write standard output: ";
+        io.err.text += std::strerror(io.out.error);
+        io.err.text += '\n';
+        status = status_file_error;
+    }
+    flush(io.err);
+    return status;
+}
+
+}  // namespace adductprep

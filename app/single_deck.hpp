@@ -1,0 +1,27 @@
+#pragma once
+// One run: read the molecule and the deck, analyse the site, place or remove,
+// build the boron group, write the job file.
+#include <map>
+#include <string>
+
+#include "app/io.hpp"
+
+namespace adductprep {
+
+// Runs the phases once each and returns the exit status: 0 (also after a
+// fatal message), 24, 59 or 64 for unreadable input, 29, 9 or 74 for a file
+// that can not be written.
+int run(Io& io);
+
+// What an in-process run left behind (tests and the fuzzer).
+struct RunResult {
+    int status = 0;
+    std::string out;                            // standard output
+    std::string err;                            // standard error
+    std::map<std::string, std::string> files;   // files created, by path
+};
+
+// Runs on `input` with every output kept in memory.
+RunResult run_on_text(std::string input, std::string home = "/home/chemist");
+
+}  // namespace adductprep

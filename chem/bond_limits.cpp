@@ -1,0 +1,51 @@
+#include "chem/bond_limits.hpp"
+
+#include <array>
+
+#include "text/records.hpp"
+
+namespace adductprep {
+
+namespace {
+
+using Row = std::array<double, bonded_element_count>;
+
+// Largest bonded distance for each element pair, Angstrom; rows and columns
+// H, B, C, N, O, F, Si, P, S, Cl. Symmetric.
+constexpr std::array<Row, bonded_element_count> bond_limit = {{
+    //  H     B     C     N     O     F     Si    P     S     Cl
+    {0.9, 1.2, 1.2, 1.3, 1.5, 1.4, 1.6, 1.4, 1.5, 1.6},          // H
+    {1.2, 1.8, 1.72, 1.8, 1.7, 1.5, 2.1, 2.04, 1.6, 1.7},        // B
+    {1.2, 1.72, 1.66, 1.56, 1.52, 1.44, 2.1, 1.95, 1.94, 1.85},  // C
+    {1.3, 1.8, 1.56, 1.7, 1.45, 1.4, 2.04, 1.8, 1.8, 1.9},       // N
+    {1.5, 1.7, 1.52, 1.45, 1.8, 1.4, 2.2, 1.8, 1.9, 2.0},        // O
+    {1.4, 1.5, 1.44, 1.4, 1.4, 1.9, 2.2, 1.9, 2.0, 2.1},         // F
+    {1.6, 2.1, 2.1, 2.04, 2.2, 2.2, 2.3, 2.3, 2.25, 2.4},        // Si
+    {1.4, 2.04, 1.95, 1.8, 1.8, 1.9, 2.3, 2.3, 2.1, 2.3},        // P
+    {1.5, 1.6, 1.94, 1.8, 1.9, 2.0, 2.25, 2.1, 2.1, 2.2},        // S
+    {1.6, 1.7, 1.85, 1.9, 2.0, 2.1, 2.4, 2.3, 2.2, 2.3},         // Cl
+}};
+
+constexpr bool symmetric() {
+    for (std::size_t i = 0; i < bonded_element_count; ++i) {
+        for (std::size_t j = 0; j < bonded_element_count; ++j) {
+            if (bond_limit[i][j] != bond_limit[j][i]) return false;
+        }
+    }
+    return true;
+}
+static_assert(symmetric());
+static_assert(index(Element::Cl) + 1 == bonded_element_count);
+
+}  // namespace
+
+double upperlimit(Sink& out, std::string_view first, Element first_element, std::string_view second,
+                  Element second_element) {
+    const std::size_t i = index(first_element);
+    const std::size_t j = index(second_element);
+    if (i < bonded_element_count && j < bonded_element_count) return bond_limit[i][j];
+    write_record(out, {"this type of bond is not defined", first, second});
+    return 0.0;
+}
+
+}  // namespace adductprep

@@ -1,0 +1,120 @@
+#include "chem/rotation.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/records.hpp"
+
+namespace adductprep {
+
+namespace {
+
+// Offsets from the base, Angstrom: a methyl group on a C-C bond (C-C 1.54,
+// C-H 1.07, all angles tetrahedral).
+constexpr Template methyl = {
+    {0.5133329033851624, 0.7259626984596252, 1.2574050426483154},
+    {{{1.5833329558372498, 0.7259626984596252, 1.2574050426483154},
+      {0.15666571259498596, 1.7347682118415833, 1.2574050426483154},
+      {0.15666627883911133, 0.22155964374542236, 2.131056249141693}}},
+};
+
+// Boron 1.65 from the base in both; B-H 1.18, B-F 1.46, all angles tetrahedral.
+constexpr Vec3 boron = {0.5498591661453247, 0.7763000279664993, 1.348151795566082};
+constexpr Template borane = {
+    boron,
+    {{{1.6682950258255005, 0.46177829802036285, 1.554494321346283},
+      {0.49388647079467773, 1.9429971724748611, 1.180566817522049},
+      {-0.11937153339385986, 0.4792966991662979, 2.2735270261764526}}},
+};
+constexpr Template boron_trifluoride = {
+    boron,
+    {{{0.480604887008667, 2.219840720295906, 1.1408008933067322},
+      {1.93368661403656, 0.3871460258960724, 1.6034569591283798},
+      {-0.27817201614379883, 0.40882132947444916, 2.493107557296753}}},
+};
+
+constexpr double rotation_tolerance = 0.001;  // square Angstrom
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+Vec3 times(const Matrix& r, Vec3 v) {
+    return {(r[0][0] * v.x + r[0][1] * v.y) + r[0][2] * v.z,
+            (r[1][0] * v.x + r[1][1] * v.y) + r[1][2] * v.z,
+            (r[2][0] * v.x + r[2][1] * v.y) + r[2][2] * v.z};
+}
+
+// Right-handed turn by an angle of cosine c and sine s about the unit axis k.
+Matrix rodrigues(Vec3 k, double c, double s) {
+    const double t = 1.0 - c;
+    return {{{k.x * k.x * t + c, k.x * k.y * t - k.z * s, k.x * k.z * t + k.y * s},
+             {k.x * k.y * t + k.z * s, k.y * k.y * t + c, k.y * k.z * t - k.x * s},
+             {k.x * k.z * t - k.y * s, k.y * k.z * t + k.x * s, k.z * k.z * t + c}}};
+}
+
+// For axis and target parallel or antiparallel the cross product gives no
+// axis: no turn at all, or a half-turn about an axis perpendicular to the
+// template's axis.
+Matrix turn_without_axis(Vec3 axis, double cosine) {
+    if (cosine > 0) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    const double ax = std::fabs(axis.x), ay = std::fabs(axis.y), az = std::fabs(axis.z);
+    const Vec3 least = (ax <= ay && ax <= az) ? Vec3{1, 0, 0} : (ay <= az ? Vec3{0, 1, 0} : Vec3{0, 0, 1});
+    return rodrigues(unit(cross(axis, least)), -1.0, 0.0);
+}
+
+}  // namespace
+
+std::array<Vec3, 3> rotate_template(Sink& out, const Template& shape, Vec3 target, Vec3 base) {
+    const Vec3 C1_TEMP = base + shape.C1;
+    std::array<Vec3, 3> H_TEMP;
+    for (std::size_t k = 0; k < 3; ++k) H_TEMP[k] = base + shape.H[k];
+
+    // The axis comes from the placed template, not from the offset table.
+    const Vec3 VECTOR1 = C1_TEMP - base;
+    const Vec3 VECTOR2 = target - base;
+    const Vec3 a = cross(VECTOR1, VECTOR2);
+    const double a_length = length(a);
+    // Rounding can push the cosine of nearly parallel directions past 1.
+    const double q = std::clamp(dot(VECTOR1, VECTOR2) / length(VECTOR1) / length(VECTOR2), -1.0, 1.0);
+
+    Matrix ROTATIONMATRIX;
+    if (a_length == 0.0 && !std::isnan(q)) {
+        ROTATIONMATRIX = turn_without_axis(VECTOR1, q);
+    } else {
+        const Vec3 AXES = a / a_length;
+        const double theta = std::acos(q);
+        ROTATIONMATRIX = rodrigues(AXES, std::cos(theta), std::sin(theta));
+    }
+
+    // How far the turned axis is from the target direction, square Angstrom.
+    const auto check = [&](const Matrix& r) {
+        const Vec3 TEMP_VECTOR = times(r, VECTOR1);
+        const Vec3 CHECK_VECTOR = cross(TEMP_VECTOR, VECTOR2);
+        return length(CHECK_VECTOR);
+    };
+    double error = check(ROTATIONMATRIX);
+    // A target exactly opposite the template's axis leaves only rounding
+    // noise in the cross product, an axis that turns the wrong way: take the
+    // half-turn instead. Rotations that pass the check are not touched.
+    if (error > rotation_tolerance && q < 0) {
+        ROTATIONMATRIX = turn_without_axis(VECTOR1, q);
+        error = check(ROTATIONMATRIX);
+    }
+    if (error > rotation_tolerance) fatal(out, {"wrong rotation", error});
+
+    const Vec3 C1 = times(ROTATIONMATRIX, C1_TEMP);
+    std::array<Vec3, 3> result;
+    for (std::size_t k = 0; k < 3; ++k) result[k] = times(ROTATIONMATRIX, H_TEMP[k]) - C1;
+    return result;
+}
+
+std::array<Vec3, 3> rotate(Sink& out, Vec3 target, Vec3 base) { return rotate_template(out, methyl, target, base); }
+
+std::array<Vec3, 3> rotate_bh3(Sink& out, Vec3 target, Vec3 base) {
+    return rotate_template(out, borane, target, base);
+}
+
+std::array<Vec3, 3> rotate_bf3(Sink& out, Vec3 target, Vec3 base) {
+    return rotate_template(out, boron_trifluoride, target, base);
+}
+
+}  // namespace adductprep
