@@ -1,0 +1,49 @@
+#pragma once
+// manifest.csv: one row per job a scan asked for (written or refused), read
+// back by `collect` and `submit`. RFC 4180 quoting: a field holding a comma,
+// a quotation mark or a line end is quoted, with quotation marks doubled.
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace adductprep {
+
+inline constexpr std::string_view manifest_header =
+    "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
+    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message";
+
+// The columns in header order, as text; empty where a column does not apply.
+struct ManifestRow {
+    std::string file;                 // job file, relative to the manifest's folder; empty without a job
+    std::string molecule;             // the molecule's stem (with _k for the k-th of a multi-molecule file)
+    std::string frame;                // k: 1-based place of the molecule in its file
+    std::string title;                // the job file's title line
+    std::string kind;                 // adduct, anion, replacement, base or acid
+    std::string site;                 // receiving atom (adduct), atom losing the hydrogen (anion, replacement)
+    std::string site_element;
+    std::string heavy_neighbours;
+    std::string hydrogen_neighbours;
+    std::string group;                // H, Li, BH3 or BF3; the acid of an acid row
+    std::string removed_hydrogen;
+    std::string charge;
+    std::string multiplicity;
+    std::string equivalent_sites;     // the site's symmetry class, space-separated, site first
+    std::string closest_contact;      // e.g. "1.843 F12-H5"
+    std::string status;               // written or refused
+    std::string message;              // the refusal's record, or why an acid has no job
+};
+
+// The header line and one line per row, each ended by "\n".
+std::string manifest_text(const std::vector<ManifestRow>& rows);
+
+struct ManifestError {
+    long line = 0;  // 1-based line of the manifest
+    std::string reason;
+};
+
+// Rows of a manifest; the header must be exactly `manifest_header`. Line
+// ends "\n" or "\r\n"; quoted fields may hold line ends.
+std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text);
+
+}  // namespace adductprep
