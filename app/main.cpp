@@ -12,7 +12,7 @@
 
 #include "app/io.hpp"
 #include "app/single_deck.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 
 namespace {
 

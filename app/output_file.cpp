@@ -10,26 +10,11 @@
 #include <string>
 
 #include "app/io.hpp"
-#include "text/memory_hints.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 
 namespace adductprep {
 
 namespace {
-
-bool write_all(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
 
 std::string trimmed(std::string_view name) {
     const auto first = name.find_first_not_of(' ');
@@ -48,31 +33,6 @@ std::string quoted(std::string_view path) {
 }
 
 }  // namespace
-
-Sink sink_to_fd(int fd) {
-    Sink sink;
-    sink.fd = fd;
-    sink.text.reserve(chunk_size + 4096);
-    return sink;
-}
-
-void flush_if_full(Sink& sink) {
-    if (sink.fd >= 0 && sink.text.size() >= chunk_size) flush(sink);
-}
-
-bool flush(Sink& sink) {
-    if (sink.fd >= 0 && !sink.text.empty()) {
-        if (sink.error == 0) write_all(sink.fd, sink.text.data(), sink.text.size(), sink.error);
-        sink.text.clear();
-    }
-    return sink.error == 0;
-}
-
-void expect_text(Sink& sink, std::size_t bytes) {
-    if (sink.fd < 0) return;
-    const std::size_t room = sink.text.capacity() - sink.text.size();
-    make_resident(sink.text.data() + sink.text.size(), std::min(bytes, room));
-}
 
 void fail(Sink& err, int status, std::string_view message) {
     err.text += "adductprep: ";

@@ -1,63 +1,80 @@
 #include "app/single_deck.hpp"
 
-#include "text/input_deck.hpp"
-#include "text/stop.hpp"
-#include "chem/boron_group.hpp"
-#include "chem/neighbours.hpp"
-#include "chem/placement.hpp"
-#include "chem/removal.hpp"
+#include "app/status.hpp"
+#include "chem/build.hpp"
 #include "gaussian/job_file.hpp"
+#include "text/input_deck.hpp"
+#include "text/records.hpp"
 
 namespace adductprep {
 
 namespace {
 
-void run_phases(Io& io) {
-    Input input = read_input(io);
-    Molecule& molecule = input.molecule;
-    RunDeck& deck = input.deck;
-    check_deck(io.out, molecule, deck);
-    const Group group = group_of(deck.ELEMENTTOADD);
-
-    const Neighbourhood site = neighbour_search(io.out, molecule, deck.site_atom);
-    std::vector<std::int32_t> candidates;
-    if (deck.run_mode != 0) candidates = removal_candidates(io.out, molecule, deck);
-
-    RunState state;
-    if (deck.run_mode != 0 && deck.removal_atom == deck.site_atom) {
-        const Replacement replacement = replace_hydrogen(io.out, molecule, deck.site_atom, group, site, candidates);
-        state.removed_hydrogen = replacement.removed_hydrogen;
-        state.VECTOR3 = replacement.VECTOR3;
-    } else if (deck.run_mode != 1) {
-        state.VECTOR3 = place_added_atom(io, molecule, deck.site_atom, group, site);
-        // Removal from another atom takes its lowest-numbered hydrogen.
-        if (deck.run_mode != 0 && !candidates.empty()) state.removed_hydrogen = candidates.front();
+void report_notes(Sink& out, const Outcome& outcome) {
+    for (const Message& note : outcome.notes) {
+        append_message(out.text, note);
+        flush_if_full(out);
     }
+}
 
-    if (deck.run_mode != 1 && is_boron_group(group)) {
-        build_boron_group(io.out, molecule, deck.site_atom, group, state);
+// A refusal goes to standard output, or (too many valence bonds) into
+// "error.dat"; either way no job file is written.
+void report_refusal(Io& io, const Refusal& refusal) {
+    if (refusal.target == RefusalTarget::error_file) {
+        OutputFile file = open_output_file(io, "error.dat");
+        append_message(file.sink.text, refusal.message);
+        close_output_file(io, file);
+        return;
     }
-    write_job_file(io, molecule, deck, state);
+    append_message(io.out.text, refusal.message);
+}
+
+void write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
+    JobSettings settings;
+    settings.checkpoint_name = deck.checkpoint_name;
+    settings.processor_count = deck.processor_count;
+    settings.solvent_model = deck.solvent_model;
+    OutputFile file = open_output_file(io, deck.job_name);
+    write_job_text(file.sink, outcome, settings);
+    close_output_file(io, file);
+}
+
+void run_deck(Io& io, const RunOptions& options) {
+    Input input = read_input(io.input);
+    const Request request = request_of(input.deck, options.bare_sites);
+    // The deck's own checks come first, then the job file's name.
+    if (const auto refusal = check_request(input.molecule, request)) return report_refusal(io, *refusal);
+    if (text_equal(input.deck.job_name, "")) {
+        append_record(io.out.text, {"job file name is blank"});
+        return;
+    }
+    const Outcome outcome = build_geometry(std::move(input.molecule), request);
+    report_notes(io.out, outcome);
+    if (outcome.refusal) return report_refusal(io, *outcome.refusal);
+    write_job_file(io, input.deck, outcome);
 }
 
 }  // namespace
 
-int run(Io& io) {
+int run(Io& io, const RunOptions& options) {
     try {
-        run_phases(io);
+        run_deck(io, options);
+    } catch (const InputError& error) {
+        io.err.text += "adductprep: " + error.message + "\n";
+        return error.status;
     } catch (const Stop& stop) {
         return stop.status;
     }
     return status_ok;
 }
 
-RunResult run_on_text(std::string input, std::string home) {
+RunResult run_on_text(std::string input, std::string home, const RunOptions& options) {
     Io io;
     io.input = lines_from_text(std::move(input));
     io.files_in_memory = true;
     io.home = std::move(home);
     RunResult result;
-    result.status = run(io);
+    result.status = run(io, options);
     result.out = std::move(io.out.text);
     result.err = std::move(io.err.text);
     result.files = std::move(io.files);

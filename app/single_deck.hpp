@@ -1,6 +1,6 @@
 #pragma once
-// One run: read the molecule and the deck, analyse the site, place or remove,
-// build the boron group, write the job file.
+// One single-deck run: read the molecule and the deck, build the geometry,
+// report the notes and any refusal, write the job file.
 #include <map>
 #include <string>
 
@@ -8,10 +8,13 @@
 
 namespace adductprep {
 
-// Runs the phases once each and returns the exit status: 0 (also after a
-// fatal message), 24, 59 or 64 for unreadable input, 29, 9 or 74 for a file
-// that can not be written.
-int run(Io& io);
+struct RunOptions {
+    bool bare_sites = false;  // let a hydrogen stand in for a bare site's heavy neighbour
+};
+
+// Runs once and returns the exit status: 0 (also after a refusal), 24, 59 or
+// 64 for unreadable input, 29, 9 or 74 for a file that can not be written.
+int run(Io& io, const RunOptions& options = {});
 
 // What an in-process run left behind (tests and the fuzzer).
 struct RunResult {
@@ -22,6 +25,6 @@ struct RunResult {
 };
 
 // Runs on `input` with every output kept in memory.
-RunResult run_on_text(std::string input, std::string home = "/home/chemist");
+RunResult run_on_text(std::string input, std::string home = "/home/chemist", const RunOptions& options = {});
 
 }  // namespace adductprep

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/io.hpp"
 #include "text/list_read.hpp"
 #include "chem/molecule.hpp"
 #include "text/records.hpp"
@@ -78,9 +77,7 @@ Molecule grid_molecule(std::size_t count) {
     Molecule molecule;
     for (const Atom& a : grid_atoms(count)) {
         Symbol symbol = {a.symbol[0], a.symbol[1] == '\0' ? ' ' : a.symbol[1]};
-        molecule.ELEMENTS.push_back(symbol);
-        molecule.CART.push_back({a.x, a.y, a.z});
-        molecule.element.push_back(element_of(text(symbol)));
+        add_atom(molecule, symbol, {a.x, a.y, a.z});
     }
     molecule.atom_count = static_cast<std::int32_t>(count);
     return molecule;
@@ -89,17 +86,16 @@ Molecule grid_molecule(std::size_t count) {
 // One general free-form read per atom line: a 2-character symbol and three reals.
 void BM_free_form_read_atom_line(benchmark::State& state) {
     constexpr std::size_t lines = 4096;
-    Io io;
-    io.input = lines_from_text(atom_lines(grid_atoms(lines)));
+    LineSource input = lines_from_text(atom_lines(grid_atoms(lines)));
     std::size_t read = 0;
     for (auto _ : state) {
         if (read == lines) {  // start over on the same text
-            io.input.pos = 0;
+            input.pos = 0;
             read = 0;
         }
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
-        free_form_read(io, {std::span<char>(symbol), &xyz.x, &xyz.y, &xyz.z});
+        free_form_read(input, {std::span<char>(symbol), &xyz.x, &xyz.y, &xyz.z});
         benchmark::DoNotOptimize(xyz);
         ++read;
     }
@@ -111,17 +107,16 @@ BENCHMARK(BM_free_form_read_atom_line);
 // without the general machinery.
 void BM_read_atom_line(benchmark::State& state) {
     constexpr std::size_t lines = 4096;
-    Io io;
-    io.input = lines_from_text(atom_lines(grid_atoms(lines)));
+    LineSource input = lines_from_text(atom_lines(grid_atoms(lines)));
     std::size_t read = 0;
     for (auto _ : state) {
         if (read == lines) {
-            io.input.pos = 0;
+            input.pos = 0;
             read = 0;
         }
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
-        read_atom_line(io, std::span<char>(symbol), xyz);
+        read_atom_line(input, std::span<char>(symbol), xyz);
         benchmark::DoNotOptimize(xyz);
         ++read;
     }
@@ -170,27 +165,27 @@ void BM_write_atom_line(benchmark::State& state) {
 }
 BENCHMARK(BM_write_atom_line);
 
-// Both lists for atom 1 (a methanol carbon): four passes over every atom.
+// Both lists for atom 1 (a methanol carbon): two passes over every atom.
 void BM_neighbour_search(benchmark::State& state) {
     const Molecule molecule = grid_molecule(static_cast<std::size_t>(state.range(0)));
-    Sink out;
+    std::vector<Message> notes;
     for (auto _ : state) {
-        const Neighbourhood site = neighbour_search(out, molecule, 1);
-        benchmark::DoNotOptimize(site.heavy_count);
+        const SiteNeighbours site = find_neighbours(molecule, 1, false, notes);
+        benchmark::DoNotOptimize(site.heavy_neighbours.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_neighbour_search)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
-void BM_alfa_function(benchmark::State& state) {
+void BM_surrounding_electronegativity(benchmark::State& state) {
     const Molecule molecule = grid_molecule(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        const double sum = alfa_function(molecule, {-1.0, 1.0, 0.5});
+        const double sum = surrounding_electronegativity(molecule, {-1.0, 1.0, 0.5});
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_alfa_function)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_surrounding_electronegativity)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // A whole run with everything in memory: read, analyse, write.
 void BM_run_on_text(benchmark::State& state) {

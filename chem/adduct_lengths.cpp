@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "text/records.hpp"
 #include "chem/elements.hpp"
 
 namespace adductprep {
@@ -82,31 +81,31 @@ constexpr int key_count(const AdductTable& table) {
 static_assert(key_count(xh_table) == 45 && key_count(xbh3_table) == 45);
 static_assert(key_count(xbf3_table) == 46 && key_count(xli_table) == 43);
 
-double look_up(Sink& out, const AdductTable& table, std::string_view site, std::int32_t heavy_count,
-               std::int32_t hydrogen_count) {
-    const std::size_t e = index(element_of(site));
-    double length = 0.0;
-    if (holds(table.keys[e], heavy_count, hydrogen_count)) length = table.length[e];
-    if (std::fabs(length) <= 1e-15) fatal(out, {table.message, site, heavy_count, hydrogen_count});
-    return length;
+constexpr const AdductTable* table_of(Group group) {
+    switch (group) {
+        case Group::H: return &xh_table;
+        case Group::Li: return &xli_table;
+        case Group::BH3: return &xbh3_table;
+        case Group::BF3: return &xbf3_table;
+        case Group::unknown: break;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-double xhdistance(Sink& out, std::string_view site, std::int32_t heavy_count, std::int32_t hydrogen_count) {
-    return look_up(out, xh_table, site, heavy_count, hydrogen_count);
+std::optional<double> adduct_bond_length(Group group, Element site, std::int32_t heavy_count,
+                                         std::int32_t hydrogen_count) {
+    const AdductTable* table = table_of(group);
+    if (table == nullptr) return std::nullopt;
+    const std::size_t e = index(site);
+    if (!holds(table->keys[e], heavy_count, hydrogen_count) || table->length[e] <= 0) return std::nullopt;
+    return table->length[e];
 }
 
-double xlidistance(Sink& out, std::string_view site, std::int32_t heavy_count, std::int32_t hydrogen_count) {
-    return look_up(out, xli_table, site, heavy_count, hydrogen_count);
-}
-
-double xbh3distance(Sink& out, std::string_view site, std::int32_t heavy_count, std::int32_t hydrogen_count) {
-    return look_up(out, xbh3_table, site, heavy_count, hydrogen_count);
-}
-
-double xbf3distance(Sink& out, std::string_view site, std::int32_t heavy_count, std::int32_t hydrogen_count) {
-    return look_up(out, xbf3_table, site, heavy_count, hydrogen_count);
+std::string_view missing_length_message(Group group) {
+    const AdductTable* table = table_of(group);
+    return table == nullptr ? std::string_view{} : table->message;
 }
 
 }  // namespace adductprep

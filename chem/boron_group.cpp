@@ -4,14 +4,13 @@
 
 namespace adductprep {
 
-void build_boron_group(Sink& out, const Molecule& molecule, std::int32_t site_atom, Group group, RunState& state) {
-    const Vec3 POSITIONC = position(molecule, site_atom);
-    state.POSITIONB = state.VECTOR3 + POSITIONC;
-    const auto substituents = group == Group::BF3 ? rotate_bf3(out, state.POSITIONB, POSITIONC)
-                                                  : rotate_bh3(out, state.POSITIONB, POSITIONC);
-    state.FINALH1 = substituents[0];
-    state.FINALH2 = substituents[1];
-    state.FINALH3 = substituents[2];
+BoronGroup build_boron_group(Vec3 site, Vec3 site_to_added, Group group) {
+    BoronGroup built;
+    built.boron = site_to_added + site;
+    const auto offsets = group == Group::BF3 ? rotate_boron_trifluoride(built.boron, site)
+                                             : rotate_borane(built.boron, site);
+    for (std::size_t k = 0; k < 3; ++k) built.substituents[k] = built.boron + offsets[k];
+    return built;
 }
 
 }  // namespace adductprep

@@ -1,12 +1,18 @@
 #pragma once
-// Completes a BH3 or BF3 group: the boron at the site plus VECTOR3 and its
-// three substituents from the tetrahedral template turned onto the bond.
-#include "chem/molecule.hpp"
-#include "text/sink.hpp"
+// A BH3 or BF3 group: the boron at the site plus site_to_added and its three
+// substituents from the tetrahedral template turned onto the bond.
+#include <array>
+
+#include "chem/request.hpp"
+#include "chem/vec3.hpp"
 
 namespace adductprep {
 
-// Sets POSITIONB and FINALH1..3 of `state` from VECTOR3.
-void build_boron_group(Sink& out, const Molecule& molecule, std::int32_t site_atom, Group group, RunState& state);
+struct BoronGroup {
+    Vec3 boron;
+    std::array<Vec3, 3> substituents;  // positions of the hydrogens or fluorines
+};
+
+BoronGroup build_boron_group(Vec3 site, Vec3 site_to_added, Group group);
 
 }  // namespace adductprep

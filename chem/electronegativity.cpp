@@ -17,20 +17,24 @@ constexpr double cut_off = 10.0;  // Angstrom, inclusive
 
 }  // namespace
 
-double alfa_function(const Molecule& molecule, Vec3 point) {
+double surrounding_electronegativity(const Molecule& molecule, Vec3 point) {
     double sum = 0.0;
-    for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
-        const std::size_t atom = static_cast<std::size_t>(i);
-        const double weight = electronegativity[index(molecule.element[atom])];
+    for (std::size_t atom = 0; atom < molecule.elements.size(); ++atom) {
+        const double weight = electronegativity[index(molecule.elements[atom])];
         // Hydrogens and atoms of weight 0 add nothing.
         if (weight == 0.0) continue;
-        const Vec3 at = molecule.CART[atom];
+        const Vec3 at = molecule.positions[atom];
         const double d = distance(at.x, at.y, at.z, point.x, point.y, point.z);
         // An atom exactly on the point would add an infinite term: skipped.
         if (d > cut_off || d == 0.0) continue;
         sum += weight / (d * d);
     }
     return sum;
+}
+
+double electronegativity_score(const Molecule& molecule, Group group, Vec3 point) {
+    const double sum = surrounding_electronegativity(molecule, point);
+    return is_boron_group(group) ? -sum : sum;
 }
 
 }  // namespace adductprep

@@ -4,31 +4,38 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/io.hpp"
 #include "chem/molecule.hpp"
+#include "chem/outcome.hpp"
 
 namespace adductprep {
 
-struct Neighbourhood {
-    std::vector<std::int32_t> HYDROGENATOMS;  // ascending atom numbers
-    std::vector<std::int32_t> HEAVYATOMS;     // ascending, never the site itself
-    std::int32_t hydrogen_count = 0;
-    std::int32_t heavy_count = 0;
+struct SiteNeighbours {
+    std::vector<std::int32_t> hydrogens;         // ascending atom numbers
+    std::vector<std::int32_t> heavy_neighbours;  // ascending, never the site itself
+    bool hydrogen_stands_in = false;             // a bare site: heavy_neighbours holds its first hydrogen
+
+    std::int32_t hydrogen_count() const { return static_cast<std::int32_t>(hydrogens.size()); }
+    std::int32_t heavy_count() const { return static_cast<std::int32_t>(heavy_neighbours.size()); }
 };
 
-// Hydrogens within the centre's H limit, ascending. The centre itself is not
-// skipped. Counted and then filled in two passes, each asking for the limit
-// afresh, so an undefined pair is reported twice per atom.
-std::vector<std::int32_t> bonded_hydrogens(Sink& out, const Molecule& molecule, std::int32_t centre);
+// Hydrogens within the centre's H limit, ascending; the centre itself is not
+// skipped. An element pair without a limit adds the note "this type of bond
+// is not defined" for each atom it concerns, twice: once for counting the
+// bonds and once for listing them, as users of the program have always seen it.
+std::vector<std::int32_t> bonded_hydrogens(const Molecule& molecule, std::int32_t centre,
+                                           std::vector<Message>& notes);
 
-// Non-hydrogen atoms other than the site within the pair's limit; two passes.
-std::vector<std::int32_t> bonded_heavy_atoms(Sink& out, const Molecule& molecule, std::int32_t site);
+// Non-hydrogen atoms other than the site within the pair's limit; notes as above.
+std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int32_t site,
+                                             std::vector<Message>& notes);
 
-// Both lists for the site; a site without heavy neighbours ends the run.
-Neighbourhood neighbour_search(Sink& out, const Molecule& molecule, std::int32_t site_atom);
+// Both lists for the site. A site without heavy neighbours is refused, unless
+// `bare_sites` lets its lowest-numbered hydrogen stand in for one.
+SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
+                               std::vector<Message>& notes);
 
-// Four heavy neighbours (or five and more with at most one hydrogen) write
-// "error.dat" and stop; more than three hydrogens stop with a message.
-void valence_check(Io& io, std::int32_t heavy_count, std::int32_t hydrogen_count);
+// Four heavy neighbours (or five and more with at most one hydrogen) are
+// refused into "error.dat"; more than three hydrogens with a message.
+void check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count);
 
 }  // namespace adductprep

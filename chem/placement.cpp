@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "text/records.hpp"
-#include "chem/rotation.hpp"
 #include "chem/adduct_lengths.hpp"
 #include "chem/electronegativity.hpp"
+#include "chem/refusal.hpp"
+#include "chem/rotation.hpp"
 
 namespace adductprep {
 
@@ -15,23 +15,18 @@ namespace {
 
 // Everything a direction rule reads: the site, its neighbours and the group.
 struct Site {
-    Io& io;
-    Molecule& molecule;
+    const Molecule& molecule;
     std::int32_t atom;
     Group group;
-    const Neighbourhood& neighbours;
+    const SiteNeighbours& neighbours;
 
-    Vec3 s() const { return position(molecule, atom); }
-    Vec3 heavy(std::size_t k) const { return position(molecule, neighbours.HEAVYATOMS[k]); }
-    Vec3 hydrogen(std::size_t k) const { return position(molecule, neighbours.HYDROGENATOMS[k]); }
-    double bond_length() const {
-        return added_bond_length(io.out, group, symbol(molecule, atom), neighbours.heavy_count,
-                                 neighbours.hydrogen_count);
-    }
-    double score(Vec3 point) const { return position_score(molecule, group, point); }
-    void move_hydrogen(std::size_t k, Vec3 to) const {
-        molecule.CART[static_cast<std::size_t>(neighbours.HYDROGENATOMS[k] - 1)] = to;
-    }
+    Vec3 at() const { return position(molecule, atom); }
+    Vec3 heavy(std::size_t k) const { return position(molecule, neighbours.heavy_neighbours[k]); }
+    Vec3 hydrogen(std::size_t k) const { return position(molecule, neighbours.hydrogens[k]); }
+    std::int32_t hydrogen_atom(std::size_t k) const { return neighbours.hydrogens[k]; }
+    double bond_length() const { return added_bond_length(group, molecule, atom, neighbours); }
+    // Hydrogens weigh nothing in the score, so moving them never changes it.
+    double score(Vec3 point) const { return electronegativity_score(molecule, group, point); }
 };
 
 // The angle a-site-b in degrees, from the vectors site->a and site->b.
@@ -40,62 +35,69 @@ double angle_degrees(Vec3 a, Vec3 b) {
     return std::acos(cosine) * (180.0 / std::numbers::pi);
 }
 
-// R1: beyond the site on the axis from its one heavy neighbour.
-Vec3 axial(const Site& site) {
-    const Vec3 direction = unit(site.s() - site.heavy(0));
-    return direction * site.bond_length();
+// A site with one heavy neighbour (and no hydrogens, or three): beyond the
+// site, on the axis from the neighbour.
+Placement axial(const Site& site) {
+    const Vec3 direction = unit(site.at() - site.heavy(0));
+    return {direction * site.bond_length(), {}};
 }
 
-// R2: the outward bisector; for a nearly linear site, the plane normal.
-Vec3 two_heavy(const Site& site) {
-    const Vec3 s = site.s();
+// Two heavy neighbours: the outward bisector; for a nearly linear site
+// (angle beyond about 162 degrees, cosine below -0.95) the plane normal.
+Placement two_heavy(const Site& site) {
+    const Vec3 s = site.at();
     const Vec3 a = site.heavy(0) - s;
     const Vec3 b = site.heavy(1) - s;
     const double cosine = dot(b, a) / length(a) / length(b);
     const Vec3 v = (cosine >= -0.95 || std::isnan(cosine)) ? (Vec3{} - a) - b : cross(a, b);
     const Vec3 direction = unit(v);
-    return direction * site.bond_length();
+    return {direction * site.bond_length(), {}};
 }
 
-// R3: normal to the plane of the three neighbours, on the side away from
-// them. Only a (nearly) planar site has two open faces; there the boron
-// groups and lithium take the face whose surroundings score better, and a
-// tie flips to the other face.
-Vec3 three_heavy(const Site& site) {
-    const Vec3 s = site.s();
+// Three heavy neighbours: normal to their plane, on the side away from them.
+// Only a (nearly) planar site, whose three angles add up to 350 degrees or
+// more (360 when flat), has two open faces; there the boron groups and
+// lithium take the face whose surroundings score better, and a tie flips to
+// the other face.
+Placement three_heavy(const Site& site) {
+    constexpr double planar_angle_sum = 350.0;
+    const Vec3 s = site.at();
     const Vec3 k1 = site.heavy(0), k2 = site.heavy(1), k3 = site.heavy(2);
-    Vec3 vector3 = unit(cross(k2 - k1, k3 - k1));
+    Vec3 added = unit(cross(k2 - k1, k3 - k1));
     const double L = site.bond_length();
-    Vec3 v = vector3 * L;
+    Vec3 v = added * L;
     const Vec3 d = s * 3.0 - k1 - k2 - k3;
     if (dot(d, v) / L / length(d) < 0) v = -v;
-    vector3 = v;
+    added = v;
 
     const Vec3 a = k1 - s, b = k2 - s, c = k3 - s;
-    const double planarity = angle_degrees(a, b) + angle_degrees(b, c) + angle_degrees(a, c);
-    if (site.group != Group::H && planarity >= 350.0) {
-        const double plus = site.score(s + vector3);
-        const double minus = site.score(s - vector3);
-        if (minus >= plus) vector3 = -vector3;
+    const double angle_sum = angle_degrees(a, b) + angle_degrees(b, c) + angle_degrees(a, c);
+    if (site.group != Group::H && angle_sum >= planar_angle_sum) {
+        const double plus = site.score(s + added);
+        const double minus = site.score(s - added);
+        if (minus >= plus) added = -added;
     }
-    return vector3;
+    return {added, {}};
 }
 
-// R4: the outward bisector of the heavy neighbour and the hydrogen.
-Vec3 one_heavy_one_hydrogen(const Site& site) {
-    const Vec3 s = site.s();
+// One heavy neighbour and one hydrogen: the outward bisector of the two.
+Placement one_heavy_one_hydrogen(const Site& site) {
+    const Vec3 s = site.at();
     const Vec3 a = unit(s - site.heavy(0));
     const Vec3 b = unit(s - site.hydrogen(0));
     const Vec3 direction = unit(a + b);
-    return direction * site.bond_length();
+    return {direction * site.bond_length(), {}};
 }
 
-// R5: the hydrogen and the added atom take two directions 107 degrees apart,
-// above and below the plane of the heavy neighbours, bisected by the outward
-// bisector. The hydrogen keeps its bond length.
-Vec3 two_heavy_one_hydrogen(const Site& site) {
-    constexpr double half_angle = 0.9337511498169663;  // 53.5 degrees
-    const Vec3 s = site.s();
+// Two heavy neighbours and one hydrogen: the hydrogen and the added atom take
+// two directions 107 degrees apart (about the tetrahedral angle, 109.5,
+// closed a little as in amines), above and below the plane of the heavy
+// neighbours, bisected by their outward bisector. The hydrogen keeps its
+// bond length; the added atom takes the place that scores better, a tie
+// keeping it below the plane (d2).
+Placement two_heavy_one_hydrogen(const Site& site) {
+    constexpr double half_angle = 0.9337511498169663;  // 53.5 degrees in radians
+    const Vec3 s = site.at();
     const Vec3 a = unit(s - site.heavy(0));
     const Vec3 b = unit(s - site.heavy(1));
     const Vec3 c = unit(a + b);
@@ -103,97 +105,86 @@ Vec3 two_heavy_one_hydrogen(const Site& site) {
     const Vec3 d1 = unit(c * std::cos(half_angle) + n * std::sin(half_angle));
     const Vec3 d2 = unit(c * std::cos(half_angle) - n * std::sin(half_angle));
     const double L = site.bond_length();
+    const std::int32_t h = site.hydrogen_atom(0);
 
-    double r = length(site.hydrogen(0) - s);
-    Vec3 vector3 = unit(d2) * L;
-    site.move_hydrogen(0, s + d1 * r);
-    if (site.group == Group::H) return vector3;  // the two places are alike for a proton
+    const double r = length(site.hydrogen(0) - s);
+    const Vec3 hydrogen_up = s + d1 * r;
+    const Vec3 added_down = unit(d2) * L;
+    if (site.group == Group::H) return {added_down, {{h, hydrogen_up}}};  // the two places are alike for a proton
 
-    const double s2 = site.score(s + vector3);
-    vector3 = unit(d1) * L;
-    r = length(site.hydrogen(0) - s);
-    site.move_hydrogen(0, s + d2 * r);
-    const double s1 = site.score(s + vector3);
-    if (s2 >= s1) {  // a tie keeps the added atom along d2
-        vector3 = unit(d2) * L;
-        site.move_hydrogen(0, s + d1 * r);
-    }
-    return vector3;
+    // The hydrogen's distance is taken again from its place along d1, as the
+    // rule has always done; it can differ from r in the last bit.
+    const double r_again = length(hydrogen_up - s);
+    const Vec3 added_up = unit(d1) * L;
+    if (site.score(s + added_down) >= site.score(s + added_up)) return {added_down, {{h, s + d1 * r_again}}};
+    return {added_up, {{h, s + d2 * r_again}}};
 }
 
-// R6: opposite the one hydrogen.
-Vec3 three_heavy_one_hydrogen(const Site& site) {
-    const Vec3 direction = unit(site.s() - site.hydrogen(0));
-    return direction * site.bond_length();
+// Three heavy neighbours and one hydrogen: opposite the hydrogen.
+Placement three_heavy_one_hydrogen(const Site& site) {
+    const Vec3 direction = unit(site.at() - site.hydrogen(0));
+    return {direction * site.bond_length(), {}};
 }
 
-// R7: the two hydrogens and the added atom take the three tetrahedral places
-// away from the first heavy neighbour; the added atom takes the place whose
-// surroundings score best, ties going to F1, then F2.
-Vec3 two_hydrogens(const Site& site) {
-    const Vec3 s = site.s();
-    const Vec3 POSITIONC1 = s;
-    const Vec3 POSITIONC2 = site.heavy(0);
-    const auto [F1, F2, F3] = rotate(site.io.out, POSITIONC1, POSITIONC2);
+// Two hydrogens: the two hydrogens and the added atom take the three
+// tetrahedral places F1, F2, F3 away from the first heavy neighbour; the
+// added atom takes the place whose surroundings score best, ties going to
+// F1, then F2, and the hydrogens the other two in order.
+Placement two_hydrogens(const Site& site) {
+    const Vec3 s = site.at();
+    const auto [F1, F2, F3] = rotate_methyl(s, site.heavy(0));
     const double L = site.bond_length();
-
-    // Applies a configuration: hydrogens at s + first, s + second; the added atom along `added`.
-    const auto apply = [&](Vec3 first, Vec3 second, Vec3 added) {
-        site.move_hydrogen(0, s + first);
-        site.move_hydrogen(1, s + second);
-        return unit(added) * L;
+    const auto configuration = [&](Vec3 first, Vec3 second, Vec3 added) {
+        return Placement{unit(added) * L,
+                         {{site.hydrogen_atom(0), s + first}, {site.hydrogen_atom(1), s + second}}};
     };
-    Vec3 vector3 = apply(F1, F2, F3);
-    if (site.group == Group::H) return vector3;
+    if (site.group == Group::H) return configuration(F1, F2, F3);
 
-    const double S3 = site.score(s + vector3);
-    vector3 = apply(F1, F3, F2);
-    const double S2 = site.score(s + vector3);
-    vector3 = apply(F2, F3, F1);
-    const double S1 = site.score(s + vector3);
-    // Scores that do not compare (not numbers) leave the last one applied.
-    if (S1 >= S2 && S1 >= S3) return apply(F2, F3, F1);
-    if (S2 >= S1 && S2 >= S3) return apply(F1, F3, F2);
-    if (S3 >= S1 && S3 >= S2) return apply(F1, F2, F3);
-    return vector3;
+    const double S3 = site.score(s + unit(F3) * L);
+    const double S2 = site.score(s + unit(F2) * L);
+    const double S1 = site.score(s + unit(F1) * L);
+    if (S1 >= S2 && S1 >= S3) return configuration(F2, F3, F1);
+    if (S2 >= S1 && S2 >= S3) return configuration(F1, F3, F2);
+    if (S3 >= S1 && S3 >= S2) return configuration(F1, F2, F3);
+    // Scores that do not compare (not numbers): the added atom on F1.
+    return configuration(F2, F3, F1);
 }
 
-// R8: along the axis from the heavy neighbour; the hydrogens stay.
-Vec3 three_hydrogens(const Site& site) { return axial(site); }
+// One heavy neighbour and three hydrogens: along the axis from the heavy
+// neighbour; the hydrogens stay.
+Placement three_hydrogens(const Site& site) { return axial(site); }
 
 }  // namespace
 
-double added_bond_length(Sink& out, Group group, const Symbol& site, std::int32_t heavy_count,
-                         std::int32_t hydrogen_count) {
-    switch (group) {
-        case Group::H: return xhdistance(out, text(site), heavy_count, hydrogen_count);
-        case Group::Li: return xlidistance(out, text(site), heavy_count, hydrogen_count);
-        case Group::BH3: return xbh3distance(out, text(site), heavy_count, hydrogen_count);
-        case Group::BF3: return xbf3distance(out, text(site), heavy_count, hydrogen_count);
-        case Group::unknown: break;
+double added_bond_length(Group group, const Molecule& molecule, std::int32_t site_atom,
+                         const SiteNeighbours& site) {
+    if (group == Group::unknown) return 0.0;
+    const std::int32_t heavy = site.heavy_count();
+    const std::int32_t hydrogens = site.hydrogen_count();
+    const std::optional<double> length = adduct_bond_length(group, element(molecule, site_atom), heavy, hydrogens);
+    if (!length) {
+        refuse({std::string(missing_length_message(group)), std::string(text(symbol(molecule, site_atom))), heavy,
+                hydrogens});
     }
-    return 0.0;
+    return *length;
 }
 
-double position_score(const Molecule& molecule, Group group, Vec3 point) {
-    const double sum = alfa_function(molecule, point);
-    return is_boron_group(group) ? -sum : sum;
-}
-
-Vec3 place_added_atom(Io& io, Molecule& molecule, std::int32_t site_atom, Group group, const Neighbourhood& site) {
-    valence_check(io, site.heavy_count, site.hydrogen_count);
-    const Site at{io, molecule, site_atom, group, site};
-    switch (site.hydrogen_count) {
+Placement place_added_atom(const Molecule& molecule, std::int32_t site_atom, Group group,
+                           const SiteNeighbours& neighbours) {
+    check_valence(neighbours.heavy_count(), neighbours.hydrogen_count());
+    const Site site{molecule, site_atom, group, neighbours};
+    const std::int32_t heavy = neighbours.heavy_count();
+    switch (neighbours.hydrogen_count()) {
         case 0:
-            if (site.heavy_count == 1) return axial(at);
-            if (site.heavy_count == 2) return two_heavy(at);
-            return three_heavy(at);  // 4 and more were rejected by the valence check
+            if (heavy == 1) return axial(site);
+            if (heavy == 2) return two_heavy(site);
+            return three_heavy(site);  // four and more were refused by the valence check
         case 1:
-            if (site.heavy_count == 1) return one_heavy_one_hydrogen(at);
-            if (site.heavy_count == 2) return two_heavy_one_hydrogen(at);
-            return three_heavy_one_hydrogen(at);
-        case 2: return two_hydrogens(at);
-        default: return three_hydrogens(at);  // more than three were rejected
+            if (heavy == 1) return one_heavy_one_hydrogen(site);
+            if (heavy == 2) return two_heavy_one_hydrogen(site);
+            return three_heavy_one_hydrogen(site);
+        case 2: return two_hydrogens(site);
+        default: return three_hydrogens(site);  // more than three were refused
     }
 }
 

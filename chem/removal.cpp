@@ -2,27 +2,25 @@
 
 #include <limits>
 
-#include "text/records.hpp"
+#include "chem/electronegativity.hpp"
 #include "chem/placement.hpp"
 
 namespace adductprep {
 
-std::vector<std::int32_t> removal_candidates(Sink& out, const Molecule& molecule, RunDeck& deck) {
-    std::vector<std::int32_t> candidates = bonded_hydrogens(out, molecule, deck.removal_atom);
-    if (candidates.empty()) {
-        write_record(out, {"can not find hydrogenatoms to be removed, skip removing"});
-        deck.removal_atom = 0;
-    }
+std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int32_t removal_atom,
+                                             std::vector<Message>& notes) {
+    std::vector<std::int32_t> candidates = bonded_hydrogens(molecule, removal_atom, notes);
+    if (candidates.empty()) notes.push_back({std::string("can not find hydrogenatoms to be removed, skip removing")});
     return candidates;
 }
 
-Replacement replace_hydrogen(Sink& out, const Molecule& molecule, std::int32_t site_atom, Group group,
-                             const Neighbourhood& site, const std::vector<std::int32_t>& candidates) {
-    const double L = added_bond_length(out, group, symbol(molecule, site_atom), site.heavy_count, site.hydrogen_count);
+Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
+                             const SiteNeighbours& site, const std::vector<std::int32_t>& candidates) {
+    const double L = added_bond_length(group, molecule, site_atom, site);
     std::size_t best = 0;
     double best_score = -std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const double score = position_score(molecule, group, position(molecule, candidates[k]));
+        const double score = electronegativity_score(molecule, group, position(molecule, candidates[k]));
         if (score > best_score) {  // strictly greater: ties keep the lower-numbered hydrogen
             best_score = score;
             best = k;
@@ -32,7 +30,7 @@ Replacement replace_hydrogen(Sink& out, const Molecule& molecule, std::int32_t s
     replacement.removed_hydrogen = candidates[best];
     const Vec3 bond = position(molecule, replacement.removed_hydrogen) - position(molecule, site_atom);
     const double r0 = length(bond);
-    replacement.VECTOR3 = {(bond.x * L) / r0, (bond.y * L) / r0, (bond.z * L) / r0};
+    replacement.site_to_added = {(bond.x * L) / r0, (bond.y * L) / r0, (bond.z * L) / r0};
     return replacement;
 }
 

@@ -6,23 +6,24 @@
 
 #include "chem/molecule.hpp"
 #include "chem/neighbours.hpp"
+#include "chem/request.hpp"
 
 namespace adductprep {
 
-// The hydrogens bonded to `deck.removal_atom`. With none, writes "can not
-// find hydrogenatoms to be removed, skip removing" and resets the removal
-// atom to 0, so nothing is removed.
-std::vector<std::int32_t> removal_candidates(Sink& out, const Molecule& molecule, RunDeck& deck);
+// The hydrogens bonded to the removal atom. With none, the note "can not
+// find hydrogenatoms to be removed, skip removing": nothing is removed.
+std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int32_t removal_atom,
+                                             std::vector<Message>& notes);
 
 struct Replacement {
     std::int32_t removed_hydrogen = 0;
-    Vec3 VECTOR3;  // along the removed hydrogen's bond, at the group's bond length
+    Vec3 site_to_added;  // along the removed hydrogen's bond, at the group's bond length
 };
 
 // The candidate whose place scores best (the first on a tie) is removed and
 // the added atom takes its bond direction. The bond length is keyed with the
 // site's hydrogen count before the removal.
-Replacement replace_hydrogen(Sink& out, const Molecule& molecule, std::int32_t site_atom, Group group,
-                             const Neighbourhood& site, const std::vector<std::int32_t>& candidates);
+Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
+                             const SiteNeighbours& site, const std::vector<std::int32_t>& candidates);
 
 }  // namespace adductprep

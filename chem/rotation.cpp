@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text/records.hpp"
+#include "chem/refusal.hpp"
 
 namespace adductprep {
 
@@ -63,58 +63,58 @@ Matrix turn_without_axis(Vec3 axis, double cosine) {
 
 }  // namespace
 
-std::array<Vec3, 3> rotate_template(Sink& out, const Template& shape, Vec3 target, Vec3 base) {
-    const Vec3 C1_TEMP = base + shape.C1;
-    std::array<Vec3, 3> H_TEMP;
-    for (std::size_t k = 0; k < 3; ++k) H_TEMP[k] = base + shape.H[k];
+std::array<Vec3, 3> rotate_template(const Template& shape, Vec3 target, Vec3 base) {
+    const Vec3 centre = base + shape.centre;
+    std::array<Vec3, 3> substituents;
+    for (std::size_t k = 0; k < 3; ++k) substituents[k] = base + shape.substituents[k];
 
     // The axis comes from the placed template, not from the offset table.
-    const Vec3 VECTOR1 = C1_TEMP - base;
-    const Vec3 VECTOR2 = target - base;
-    const Vec3 a = cross(VECTOR1, VECTOR2);
+    const Vec3 template_axis = centre - base;
+    const Vec3 wanted_axis = target - base;
+    const Vec3 a = cross(template_axis, wanted_axis);
     const double a_length = length(a);
     // Rounding can push the cosine of nearly parallel directions past 1.
-    const double q = std::clamp(dot(VECTOR1, VECTOR2) / length(VECTOR1) / length(VECTOR2), -1.0, 1.0);
+    const double q = std::clamp(dot(template_axis, wanted_axis) / length(template_axis) / length(wanted_axis), -1.0, 1.0);
 
-    Matrix ROTATIONMATRIX;
+    Matrix turn;
     if (a_length == 0.0 && !std::isnan(q)) {
-        ROTATIONMATRIX = turn_without_axis(VECTOR1, q);
+        turn = turn_without_axis(template_axis, q);
     } else {
-        const Vec3 AXES = a / a_length;
+        const Vec3 turn_axis = a / a_length;
         const double theta = std::acos(q);
-        ROTATIONMATRIX = rodrigues(AXES, std::cos(theta), std::sin(theta));
+        turn = rodrigues(turn_axis, std::cos(theta), std::sin(theta));
     }
 
     // How far the turned axis is from the target direction, square Angstrom.
     const auto check = [&](const Matrix& r) {
-        const Vec3 TEMP_VECTOR = times(r, VECTOR1);
-        const Vec3 CHECK_VECTOR = cross(TEMP_VECTOR, VECTOR2);
-        return length(CHECK_VECTOR);
+        const Vec3 turned_axis = times(r, template_axis);
+        const Vec3 misalignment = cross(turned_axis, wanted_axis);
+        return length(misalignment);
     };
-    double error = check(ROTATIONMATRIX);
+    double error = check(turn);
     // A target exactly opposite the template's axis leaves only rounding
     // noise in the cross product, an axis that turns the wrong way: take the
     // half-turn instead. Rotations that pass the check are not touched.
     if (error > rotation_tolerance && q < 0) {
-        ROTATIONMATRIX = turn_without_axis(VECTOR1, q);
-        error = check(ROTATIONMATRIX);
+        turn = turn_without_axis(template_axis, q);
+        error = check(turn);
     }
-    if (error > rotation_tolerance) fatal(out, {"wrong rotation", error});
+    if (error > rotation_tolerance) refuse({"wrong rotation", error});
 
-    const Vec3 C1 = times(ROTATIONMATRIX, C1_TEMP);
+    const Vec3 turned_centre = times(turn, centre);
     std::array<Vec3, 3> result;
-    for (std::size_t k = 0; k < 3; ++k) result[k] = times(ROTATIONMATRIX, H_TEMP[k]) - C1;
+    for (std::size_t k = 0; k < 3; ++k) result[k] = times(turn, substituents[k]) - turned_centre;
     return result;
 }
 
-std::array<Vec3, 3> rotate(Sink& out, Vec3 target, Vec3 base) { return rotate_template(out, methyl, target, base); }
+std::array<Vec3, 3> rotate_methyl(Vec3 target, Vec3 base) { return rotate_template(methyl, target, base); }
 
-std::array<Vec3, 3> rotate_bh3(Sink& out, Vec3 target, Vec3 base) {
-    return rotate_template(out, borane, target, base);
+std::array<Vec3, 3> rotate_borane(Vec3 target, Vec3 base) {
+    return rotate_template(borane, target, base);
 }
 
-std::array<Vec3, 3> rotate_bf3(Sink& out, Vec3 target, Vec3 base) {
-    return rotate_template(out, boron_trifluoride, target, base);
+std::array<Vec3, 3> rotate_boron_trifluoride(Vec3 target, Vec3 base) {
+    return rotate_template(boron_trifluoride, target, base);
 }
 
 }  // namespace adductprep

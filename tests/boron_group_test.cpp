@@ -1,5 +1,5 @@
 // The BH3 and BF3 groups built on the boron: the boron at the site plus
-// VECTOR3, three substituents at the template's bond length, tetrahedral to
+// the site-to-boron vector, three substituents at the template's bond length, tetrahedral to
 // the bond back to the site and to each other, summing along the
 // site-to-boron direction; the bond's length moves the boron only.
 #include <gtest/gtest.h>
@@ -33,21 +33,25 @@ const Vec3 bonds[] = {
 // The templates' site-to-boron offset.
 const Vec3 template_axis = {0.5498591661453247, 0.7763000279664993, 1.348151795566082};
 
-RunState built(const Molecule& molecule, Group group, Vec3 vector3) {
-    RunState state;
-    state.VECTOR3 = vector3;
-    Sink out;
-    build_boron_group(out, molecule, 1, group, state);
-    EXPECT_EQ(out.text, "");
-    return state;
+// The boron and its three boron-to-substituent vectors.
+struct Built {
+    Vec3 boron;
+    Vec3 offsets[3];
+};
+
+Built built(const Molecule& molecule, Group group, Vec3 site_to_boron) {
+    const BoronGroup group_built = build_boron_group(position(molecule, 1), site_to_boron, group);
+    Built result{group_built.boron, {}};
+    for (int k = 0; k < 3; ++k) result.offsets[k] = group_built.substituents[k] - group_built.boron;
+    return result;
 }
 
-void expect_group(const RunState& state, Vec3 site, Vec3 bond, double substituent_length) {
+void expect_group(const Built& state, Vec3 site, Vec3 bond, double substituent_length) {
     const Vec3 boron = site + bond;
-    EXPECT_EQ(state.POSITIONB.x, boron.x);
-    EXPECT_EQ(state.POSITIONB.y, boron.y);
-    EXPECT_EQ(state.POSITIONB.z, boron.z);
-    const Vec3 substituents[] = {state.FINALH1, state.FINALH2, state.FINALH3};
+    EXPECT_EQ(state.boron.x, boron.x);
+    EXPECT_EQ(state.boron.y, boron.y);
+    EXPECT_EQ(state.boron.z, boron.z);
+    const Vec3* substituents = state.offsets;
     Vec3 sum;
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE("substituent " + std::to_string(k + 1));
@@ -63,15 +67,13 @@ void expect_group(const RunState& state, Vec3 site, Vec3 bond, double substituen
     EXPECT_NEAR(sum.z, along.z, 1e-6);
 }
 
-std::string name_of(Group group) { return group == Group::BH3 ? "BH3" : "BF3"; }
-
 TEST(BoronGroup, SubstituentsAroundTheBond) {
     for (const Kind& kind : kinds) {
         for (const Vec3 site : sites) {
             // The site is atom 1; a neighbour elsewhere changes nothing.
             const Molecule molecule = molecule_of({{"N", site}, {"C", site + Vec3{-1.47, 0.0, 0.0}}});
             for (const Vec3 bond : bonds) {
-                SCOPED_TRACE(name_of(kind.group) + " bond (" + std::to_string(bond.x) + ", " +
+                SCOPED_TRACE(std::string(name_of(kind.group)) + " bond (" + std::to_string(bond.x) + ", " +
                              std::to_string(bond.y) + ", " + std::to_string(bond.z) + ") at site x " +
                              std::to_string(site.x));
                 expect_group(built(molecule, kind.group, bond), site, bond, kind.substituent_length);
@@ -87,7 +89,7 @@ TEST(BoronGroup, BondAlongTheTemplateAxis) {
     const Molecule molecule = molecule_of({{"N", {0.0, 0.0, 0.0}}});
     for (const Kind& kind : kinds) {
         for (const double k : {1.0, 2.0, -1.0, -2.0, 0.5}) {
-            SCOPED_TRACE(name_of(kind.group) + " along the template axis times " + std::to_string(k));
+            SCOPED_TRACE(std::string(name_of(kind.group)) + " along the template axis times " + std::to_string(k));
             const Vec3 bond = template_axis * k;
             expect_group(built(molecule, kind.group, bond), {0.0, 0.0, 0.0}, bond, kind.substituent_length);
         }
@@ -100,11 +102,11 @@ TEST(BoronGroup, BondLengthMovesOnlyTheBoron) {
     const Molecule molecule = molecule_of({{"O", {0.4, -1.2, 0.7}}});
     for (const Kind& kind : kinds) {
         for (const Vec3 bond : bonds) {
-            const RunState once = built(molecule, kind.group, bond);
-            const RunState twice = built(molecule, kind.group, bond * 2.0);
-            EXPECT_NEAR(length(twice.POSITIONB - once.POSITIONB), length(bond), 1e-12);
-            const Vec3 a[] = {once.FINALH1, once.FINALH2, once.FINALH3};
-            const Vec3 b[] = {twice.FINALH1, twice.FINALH2, twice.FINALH3};
+            const Built once = built(molecule, kind.group, bond);
+            const Built twice = built(molecule, kind.group, bond * 2.0);
+            EXPECT_NEAR(length(twice.boron - once.boron), length(bond), 1e-12);
+            const Vec3* a = once.offsets;
+            const Vec3* b = twice.offsets;
             for (int k = 0; k < 3; ++k) {
                 EXPECT_NEAR(a[k].x, b[k].x, 1e-9);
                 EXPECT_NEAR(a[k].y, b[k].y, 1e-9);

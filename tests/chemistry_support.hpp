@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "chem/molecule.hpp"
+#include "chem/outcome.hpp"
+#include "chem/refusal.hpp"
+#include "text/records.hpp"
 #include "app/single_deck.hpp"
 #include "chem/vec3.hpp"
 
@@ -40,12 +43,30 @@ inline Molecule molecule_of(std::initializer_list<PlacedAtom> atoms) {
     for (const PlacedAtom& atom : atoms) {
         std::string padded = std::string(atom.symbol) + "  ";
         const Symbol symbol = {padded[0], padded[1]};
-        molecule.ELEMENTS.push_back(symbol);
-        molecule.CART.push_back(atom.at);
-        molecule.element.push_back(element_of(text(symbol)));
+        add_atom(molecule, symbol, atom.at);
     }
-    molecule.atom_count = static_cast<std::int32_t>(molecule.ELEMENTS.size());
+    molecule.atom_count = static_cast<std::int32_t>(molecule.symbols.size());
     return molecule;
+}
+
+// Notes as the front end prints them: one record each.
+inline std::string notes_text(const std::vector<Message>& notes) {
+    std::string text;
+    for (const Message& note : notes) append_message(text, note);
+    return text;
+}
+
+// Runs a step of the chemistry; its refusal printed as a record, or nothing.
+template <typename Step>
+std::optional<std::string> refusal_text(Step&& step) {
+    try {
+        step();
+    } catch (const Refused& stop) {
+        std::string text;
+        append_message(text, stop.refusal.message);
+        return text;
+    }
+    return std::nullopt;
 }
 
 inline std::string read_text_file(const std::string& path) {

@@ -9,7 +9,7 @@
 
 #include "text/input_deck.hpp"
 #include "app/single_deck.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 
 namespace adductprep {
 namespace {
@@ -34,12 +34,12 @@ const Lines example = {
     "0",                                              // 13 removal_atom
     "",                                               // 14
     "group to add",                                   // 15
-    "H",                                              // 16 ELEMENTTOADD
+    "H",                                              // 16 group
     "",                                               // 17
     "job file and checkpoint file",                   // 18
-    "formaldehyde_h.com",                             // 19 FILENAME
-    "formaldehyde_h.chk",                             // 20 CHKFILE
-    "8",                                              // 21 nproc_shared
+    "formaldehyde_h.com",                             // 19 job file
+    "formaldehyde_h.chk",                             // 20 checkpoint
+    "8",                                              // 21 processor count
     "1",                                              // 22 solvent_model
 };
 
@@ -75,17 +75,16 @@ struct Read {
 };
 
 Read read_text(const std::string& text) {
-    Io io;
-    io.input = lines_from_text(text);
+    LineSource input = lines_from_text(text);
     Read read;
     try {
-        read.input = read_input(io);
-    } catch (const Stop& stop) {
+        read.input = read_input(input);
+    } catch (const InputError& error) {
         read.stopped = true;
-        read.status = stop.status;
+        read.status = error.status;
+        read.err = "adductprep: " + error.message + "\n";
     }
-    read.err = io.err.text;
-    read.lines = io.input.lines_read;
+    read.lines = input.lines_read;
     return read;
 }
 
@@ -96,7 +95,7 @@ std::string pad(std::string text, std::size_t width) {
 
 std::string symbols(const Molecule& molecule) {
     std::string all;
-    for (const Symbol& s : molecule.ELEMENTS) all += std::string(s.data(), s.size()) + "|";
+    for (const Symbol& s : molecule.symbols) all += std::string(s.data(), s.size()) + "|";
     return all;
 }
 
@@ -108,22 +107,22 @@ TEST(InputDeck, ExampleFillsMoleculeAndDeck) {
     const Molecule& m = read.input.molecule;
     EXPECT_EQ(m.atom_count, 4);
     EXPECT_EQ(symbols(m), "C |O |H |H |");
-    ASSERT_EQ(m.CART.size(), 4u);
+    ASSERT_EQ(m.positions.size(), 4u);
     const double expected[4][3] = {{0.0, 0.0, -0.529}, {0.0, 0.0, 0.676}, {0.0, 0.935, -1.116}, {0.0, -0.935, -1.116}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_EQ(m.CART[i].x, expected[i][0]);
-        EXPECT_EQ(m.CART[i].y, expected[i][1]);
-        EXPECT_EQ(m.CART[i].z, expected[i][2]);
+        EXPECT_EQ(m.positions[i].x, expected[i][0]);
+        EXPECT_EQ(m.positions[i].y, expected[i][1]);
+        EXPECT_EQ(m.positions[i].z, expected[i][2]);
     }
-    const RunDeck& d = read.input.deck;
+    const Deck& d = read.input.deck;
     EXPECT_EQ(d.run_mode, 0);
     EXPECT_EQ(d.site_atom, 2);
     EXPECT_EQ(d.removal_atom, 0);
-    EXPECT_EQ(d.ELEMENTTOADD, "H  ");
-    EXPECT_EQ(d.FILENAME, "formaldehyde_h.com       ");
-    EXPECT_EQ(d.CHKFILE, "formaldehyde_h.chk       ");
-    EXPECT_EQ(d.nproc_shared, 8);
+    EXPECT_EQ(d.group, "H  ");
+    EXPECT_EQ(d.job_name, "formaldehyde_h.com       ");
+    EXPECT_EQ(d.checkpoint_name, "formaldehyde_h.chk       ");
+    EXPECT_EQ(d.processor_count, 8);
     EXPECT_EQ(d.solvent_model, 1);
 }
 
@@ -147,37 +146,37 @@ TEST(InputDeck, ValueLines) {
         {"removal null", with_line(example, 13, ","), [](const Input& in) { EXPECT_EQ(in.deck.removal_atom, 0); }},
         {"removal slash", with_line(example, 13, "/ 3"), [](const Input& in) { EXPECT_EQ(in.deck.removal_atom, 0); }},
         {"removal 3", with_line(example, 13, "3"), [](const Input& in) { EXPECT_EQ(in.deck.removal_atom, 3); }},
-        {"group Li", with_line(example, 16, "Li"), [](const Input& in) { EXPECT_EQ(in.deck.ELEMENTTOADD, "Li "); }},
+        {"group Li", with_line(example, 16, "Li"), [](const Input& in) { EXPECT_EQ(in.deck.group, "Li "); }},
         {"group BF3 adduct", with_line(example, 16, "BF3 adduct"),
-         [](const Input& in) { EXPECT_EQ(in.deck.ELEMENTTOADD, "BF3"); }},
+         [](const Input& in) { EXPECT_EQ(in.deck.group, "BF3"); }},
         {"group quoted", with_line(example, 16, "'BF3 adduct'"),
-         [](const Input& in) { EXPECT_EQ(in.deck.ELEMENTTOADD, "BF3"); }},
-        {"group lower case", with_line(example, 16, "bh3"), [](const Input& in) { EXPECT_EQ(in.deck.ELEMENTTOADD, "bh3"); }},
+         [](const Input& in) { EXPECT_EQ(in.deck.group, "BF3"); }},
+        {"group lower case", with_line(example, 16, "bh3"), [](const Input& in) { EXPECT_EQ(in.deck.group, "bh3"); }},
         {"long names are cut",
          with_line(with_line(example, 19, "a_very_long_job_file_name_indeed.com"), 20, "'checkpoint with blanks and more.chk'"),
          [](const Input& in) {
-             EXPECT_EQ(in.deck.FILENAME, "a_very_long_job_file_name");
-             EXPECT_EQ(in.deck.CHKFILE, "checkpoint with blanks an");
+             EXPECT_EQ(in.deck.job_name, "a_very_long_job_file_name");
+             EXPECT_EQ(in.deck.checkpoint_name, "checkpoint with blanks an");
          }},
         {"path", with_line(example, 19, "~/jobs/mol.com"),
-         [](const Input& in) { EXPECT_EQ(in.deck.FILENAME, pad("~/jobs/mol.com", 25)); }},
+         [](const Input& in) { EXPECT_EQ(in.deck.job_name, pad("~/jobs/mol.com", 25)); }},
         // fields whose read supplies no value keep 0 or blanks
         {"nulls elsewhere",
          with_line(with_line(with_line(with_line(example, 7, ","), 19, ","), 21, "/"), 22, ","),
          [](const Input& in) {
              EXPECT_EQ(in.deck.run_mode, 0);
-             EXPECT_EQ(in.deck.FILENAME, std::string(25, ' '));
-             EXPECT_EQ(in.deck.nproc_shared, 0);
+             EXPECT_EQ(in.deck.job_name, std::string(25, ' '));
+             EXPECT_EQ(in.deck.processor_count, 0);
              EXPECT_EQ(in.deck.solvent_model, 0);
          }},
-        {"nproc real form", with_line(example, 21, "-1.9"), [](const Input& in) { EXPECT_EQ(in.deck.nproc_shared, -1); }},
+        {"nproc real form", with_line(example, 21, "-1.9"), [](const Input& in) { EXPECT_EQ(in.deck.processor_count, -1); }},
         // with no atoms the deck starts on the third line
         {"no atoms", erased(erased(erased(erased(with_line(with_line(example, 7, "2"), 0, "0"), 5), 4), 3), 2),
-         [](const Input& in) { EXPECT_EQ(in.molecule.atom_count, 0); EXPECT_TRUE(in.molecule.ELEMENTS.empty());
+         [](const Input& in) { EXPECT_EQ(in.molecule.atom_count, 0); EXPECT_TRUE(in.molecule.symbols.empty());
                                EXPECT_EQ(in.deck.run_mode, 2); EXPECT_EQ(in.deck.site_atom, 2); }},
         {"negative count", with_line(erased(erased(erased(erased(example, 5), 4), 3), 2), 0, "-3"),
-         [](const Input& in) { EXPECT_EQ(in.molecule.atom_count, -3); EXPECT_TRUE(in.molecule.CART.empty());
-                               EXPECT_EQ(in.deck.site_atom, 2); EXPECT_EQ(in.deck.nproc_shared, 8); }},
+         [](const Input& in) { EXPECT_EQ(in.molecule.atom_count, -3); EXPECT_TRUE(in.molecule.positions.empty());
+                               EXPECT_EQ(in.deck.site_atom, 2); EXPECT_EQ(in.deck.processor_count, 8); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -211,9 +210,9 @@ TEST(InputDeck, HarmlessLayoutChanges) {
         {"blank line before site_atom", joined(inserted(example, 10, " \t "))},
         {"empty line before removal_atom", joined(inserted(example, 13, ""))},
         {"empty line before the group", joined(inserted(example, 16, ""))},
-        {"two empty lines before FILENAME", joined(inserted(inserted(example, 19, ""), 19, ""))},
-        {"empty line before CHKFILE", joined(inserted(example, 20, ""))},
-        {"empty line before nproc_shared", joined(inserted(example, 21, ""))},
+        {"two empty lines before the job file name", joined(inserted(inserted(example, 19, ""), 19, ""))},
+        {"empty line before the checkpoint name", joined(inserted(example, 20, ""))},
+        {"empty line before the processor count", joined(inserted(example, 21, ""))},
         {"empty line before solvent_model", joined(inserted(example, 22, ""))},
         {"fifth column", joined(fifth_column)},
         {"commas and tabs", joined(with_line(with_line(example, 2, "C,0,0,-0.529"), 3, "O\t0\t0\t0.676\t"))},
@@ -268,7 +267,7 @@ TEST(InputDeck, ShiftedOrShortDecksStop) {
         {"extra empty line before a label", joined(inserted(example, 9, "")), 59, "'atom'"},
         // three values on an atom line: the fourth comes from the next line
         {"three values", joined(no_newline_three_values), 59, "'O'"},
-        {"ends after nproc_shared", joined(first(example, 22)), 24, ""},
+        {"ends after the processor count", joined(first(example, 22)), 24, ""},
         {"ends inside the atoms", joined(first(example, 4)), 24, ""},
         {"ends with an open quote", joined(with_line(first(example, 20), 19, "'formaldehyde_h.com")), 24, ""},
         {"empty input", "", 24, ""},

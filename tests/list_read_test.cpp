@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "text/list_read.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 
 namespace adductprep {
 namespace {
@@ -22,18 +22,17 @@ struct Outcome {
 };
 
 // Runs `read` on an in-memory input; a stop is caught and reported.
-Outcome attempt(const std::string& text, const std::function<void(Io&)>& read) {
-    Io io;
-    io.input = lines_from_text(text);
+Outcome attempt(const std::string& text, const std::function<void(LineSource&)>& read) {
+    LineSource input = lines_from_text(text);
     Outcome outcome;
     try {
-        read(io);
-    } catch (const Stop& stop) {
+        read(input);
+    } catch (const InputError& error) {
         outcome.stopped = true;
-        outcome.status = stop.status;
+        outcome.status = error.status;
+        outcome.err = "adductprep: " + error.message + "\n";
     }
-    outcome.err = io.err.text;
-    outcome.lines = io.input.lines_read;
+    outcome.lines = input.lines_read;
     return outcome;
 }
 
@@ -134,7 +133,7 @@ TEST(ListRead, IntegersSeparatorsNullsSlashesRepeats) {
         std::vector<std::int32_t> values = {a, b, c, 44, 55};
         values.resize(k.expected.size());
         const std::vector<Field> fields = int_fields(values);
-        const Outcome outcome = attempt(k.text, [&](Io& io) { free_form_read(io, fields); });
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) { free_form_read(io, fields); });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(values, k.expected);
         EXPECT_EQ(outcome.lines, k.lines);
@@ -169,7 +168,7 @@ TEST(ListRead, Reals) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         double value = 99.0;
-        const Outcome outcome = attempt(k.text + "\n", [&](Io& io) { free_form_read(io, {&value}); });
+        const Outcome outcome = attempt(k.text + "\n", [&](LineSource& io) { free_form_read(io, {&value}); });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(value, k.expected);
     }
@@ -230,7 +229,7 @@ TEST(ListRead, Texts) {
         std::vector<std::string> values;
         for (const std::string& e : k.expected) values.push_back(e == "xyz" ? "xyz" : std::string(e.size(), 'z'));
         const std::vector<Field> fields = text_fields(values);
-        const Outcome outcome = attempt(k.text, [&](Io& io) { free_form_read(io, fields); });
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) { free_form_read(io, fields); });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(values, k.expected);
         EXPECT_EQ(outcome.lines, k.lines);
@@ -255,7 +254,7 @@ TEST(ListRead, AtomLines) {
         SCOPED_TRACE(::testing::PrintToString(k.text));
         std::string symbol = "??";
         double x = 9, y = 9, z = 9;
-        const Outcome outcome = attempt(k.text, [&](Io& io) {
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) {
             free_form_read(io, {std::span<char>(symbol.data(), symbol.size()), &x, &y, &z});
         });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
@@ -272,7 +271,7 @@ TEST(ListRead, ReadsInSequence) {
     const std::string text = "1 2 3\n4\n\ntitle line\n   \n'ab\ncd' 5\n6\n";
     std::int32_t first = 0, second = 0, last = 0;
     std::string quoted = "....";
-    const Outcome outcome = attempt(text, [&](Io& io) {
+    const Outcome outcome = attempt(text, [&](LineSource& io) {
         free_form_read(io, {&first});   // line 1, the 2 and 3 are dropped
         free_form_read(io, {&second});  // line 2
         skip_line(io);                  // line 3, empty
@@ -352,7 +351,7 @@ TEST(ListRead, BadInputStopsWithItsStatus) {
         std::int32_t integer = 0;
         double real = 0.0;
         std::string text = "   ";
-        const Outcome outcome = attempt(k.text, [&](Io& io) {
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) {
             switch (k.kind) {
                 case Kind::integer: free_form_read(io, {&integer}); break;
                 case Kind::real: free_form_read(io, {&real}); break;
@@ -383,13 +382,13 @@ TEST(ListRead, BadInputStopsWithItsStatus) {
 // same read still stops it.
 TEST(ListRead, FailureInALaterField) {
     std::int32_t first = 0, second = 0;
-    const Outcome outcome = attempt("5 x\n", [&](Io& io) { free_form_read(io, {&first, &second}); });
+    const Outcome outcome = attempt("5 x\n", [&](LineSource& io) { free_form_read(io, {&first, &second}); });
     ASSERT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.status, 59);
     EXPECT_EQ(first, 5);
     EXPECT_EQ(second, 0);
 
-    const Outcome at_end = attempt("5\n\n", [&](Io& io) { free_form_read(io, {&first, &second}); });
+    const Outcome at_end = attempt("5\n\n", [&](LineSource& io) { free_form_read(io, {&first, &second}); });
     ASSERT_TRUE(at_end.stopped);
     EXPECT_EQ(at_end.status, 24);
 }

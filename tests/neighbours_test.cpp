@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chemistry_support.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 #include "chem/neighbours.hpp"
 #include "test_support.hpp"
 
@@ -39,15 +39,15 @@ TEST(Neighbours, ListsAscendWhateverTheDistances) {
         {"N", {0.0, -1.3, 0.0}},  // 6: bonded, nearest heavy atom
         {"H", {-1.0, 0.0, 0.0}},  // 7: bonded, nearest hydrogen
     });
-    Sink out;
-    EXPECT_EQ(bonded_hydrogens(out, molecule, 1), (List{3, 7}));
-    EXPECT_EQ(bonded_heavy_atoms(out, molecule, 1), (List{2, 6}));
-    const Neighbourhood site = neighbour_search(out, molecule, 1);
-    EXPECT_EQ(site.HYDROGENATOMS, (List{3, 7}));
-    EXPECT_EQ(site.HEAVYATOMS, (List{2, 6}));
-    EXPECT_EQ(site.hydrogen_count, 2);
-    EXPECT_EQ(site.heavy_count, 2);
-    EXPECT_EQ(out.text, "");
+    std::vector<Message> out;
+    EXPECT_EQ(bonded_hydrogens(molecule, 1, out), (List{3, 7}));
+    EXPECT_EQ(bonded_heavy_atoms(molecule, 1, out), (List{2, 6}));
+    const SiteNeighbours site = find_neighbours(molecule, 1, false, out);
+    EXPECT_EQ(site.hydrogens, (List{3, 7}));
+    EXPECT_EQ(site.heavy_neighbours, (List{2, 6}));
+    EXPECT_EQ(site.hydrogen_count(), 2);
+    EXPECT_EQ(site.heavy_count(), 2);
+    EXPECT_TRUE(out.empty());
 }
 
 // A coordinate on an axis gives the distance to the origin exactly, so the
@@ -71,11 +71,11 @@ TEST(Neighbours, TheLimitItselfIsBonded) {
                 (axis == 0 ? at.x : axis == 1 ? at.y : at.z) = d;
                 const Molecule molecule = molecule_of({{c.site, {0.0, 0.0, 0.0}}, {c.other, at}});
                 const bool bonded = std::fabs(d) == c.limit;
-                Sink out;
-                const List found = std::string(c.other) == "H" ? bonded_hydrogens(out, molecule, 1)
-                                                               : bonded_heavy_atoms(out, molecule, 1);
+                std::vector<Message> out;
+                const List found = std::string(c.other) == "H" ? bonded_hydrogens(molecule, 1, out)
+                                                               : bonded_heavy_atoms(molecule, 1, out);
                 EXPECT_EQ(found, bonded ? List{2} : List{});
-                EXPECT_EQ(out.text, "");
+                EXPECT_TRUE(out.empty());
             }
         }
     }
@@ -83,17 +83,17 @@ TEST(Neighbours, TheLimitItselfIsBonded) {
 
 TEST(Neighbours, AHydrogenCentreCountsItself) {
     const Molecule molecule = molecule_of({{"H", {0.0, 0.0, 0.0}}, {"H", {0.74, 0.0, 0.0}}, {"H", {5.0, 0.0, 0.0}}});
-    Sink out;
-    EXPECT_EQ(bonded_hydrogens(out, molecule, 1), (List{1, 2}));
-    EXPECT_EQ(bonded_hydrogens(out, molecule, 3), (List{3}));
+    std::vector<Message> out;
+    EXPECT_EQ(bonded_hydrogens(molecule, 1, out), (List{1, 2}));
+    EXPECT_EQ(bonded_hydrogens(molecule, 3, out), (List{3}));
     // As the site the hydrogen never counts itself among its heavy atoms.
-    EXPECT_EQ(bonded_heavy_atoms(out, molecule, 1), List{});
+    EXPECT_EQ(bonded_heavy_atoms(molecule, 1, out), List{});
 }
 
-// Each pass asks for every limit afresh: the counting pass reports the
-// undefined atoms in order, then the filling pass reports them again. A
+// An undefined pair is reported for each atom it concerns, in order, and the
+// whole list once more, as the program has always printed it. A
 // lower-case "h" is not a hydrogen; "Li" as the centre defines no pair.
-TEST(Neighbours, UndefinedPairsReportedOncePerPass) {
+TEST(Neighbours, UndefinedPairsReportedTwice) {
     const Molecule molecule = molecule_of({
         {"O", {0.0, 0.0, 0.0}},
         {"Br", {0.0, 0.0, 1.0}},
@@ -103,17 +103,17 @@ TEST(Neighbours, UndefinedPairsReportedOncePerPass) {
         {"H", {0.0, -0.96, 0.0}},
         {"Li", {2.0, 2.0, 2.0}},
     });
-    Sink out;
-    EXPECT_EQ(bonded_heavy_atoms(out, molecule, 1), List{3});
+    std::vector<Message> out;
+    EXPECT_EQ(bonded_heavy_atoms(molecule, 1, out), List{3});
     const std::string one_pass = undefined + "O Br\n" + undefined + "O h \n" + undefined + "O I \n" + undefined +
                                  "O Li\n";
-    EXPECT_EQ(out.text, one_pass + one_pass);
+    EXPECT_EQ(testing::notes_text(out), one_pass + one_pass);
 
-    Sink hydrogens;
-    EXPECT_EQ(bonded_hydrogens(hydrogens, molecule, 1), List{6});
-    EXPECT_EQ(hydrogens.text, "");
-    EXPECT_EQ(bonded_hydrogens(hydrogens, molecule, 7), List{});
-    EXPECT_EQ(hydrogens.text, undefined + "LiH\n" + undefined + "LiH\n");
+    std::vector<Message> hydrogens;
+    EXPECT_EQ(bonded_hydrogens(molecule, 1, hydrogens), List{6});
+    EXPECT_TRUE(hydrogens.empty());
+    EXPECT_EQ(bonded_hydrogens(molecule, 7, hydrogens), List{});
+    EXPECT_EQ(testing::notes_text(hydrogens), undefined + "LiH\n" + undefined + "LiH\n");
 }
 
 TEST(Neighbours, ASiteWithoutHeavyNeighboursStopsInEveryRunMode) {
@@ -131,10 +131,12 @@ TEST(Neighbours, ASiteWithoutHeavyNeighboursStopsInEveryRunMode) {
         EXPECT_TRUE(result.files.empty());
     }
     // A site far from everything, and a hydrogen as the site, stop the same way.
-    Sink out;
-    EXPECT_THROW(neighbour_search(out, molecule_of({{"C", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.67}}}), 1), Stop);
-    EXPECT_THROW(neighbour_search(out, molecule_of({{"H", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.21}}}), 1), Stop);
-    EXPECT_EQ(out.text, no_heavy_neighbour + no_heavy_neighbour);
+    std::vector<Message> out;
+    for (const Molecule& molecule : {molecule_of({{"C", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.67}}}),
+                                     molecule_of({{"H", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.21}}})}) {
+        EXPECT_EQ(testing::refusal_text([&] { find_neighbours(molecule, 1, false, out); }), no_heavy_neighbour);
+    }
+    EXPECT_TRUE(out.empty());
 }
 
 // Tetrahedral directions scaled to a bond length.
@@ -237,22 +239,19 @@ TEST(Neighbours, ValenceCheckAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.heavy) + " heavy, " + std::to_string(c.hydrogens) + " hydrogens");
-        Io io;
-        io.files_in_memory = true;
-        bool stopped = false;
+        std::optional<Refusal> refusal;
         try {
-            valence_check(io, c.heavy, c.hydrogens);
-        } catch (const Stop& stop) {
-            stopped = true;
-            EXPECT_EQ(stop.status, 0);
+            check_valence(c.heavy, c.hydrogens);
+        } catch (const Refused& stop) {
+            refusal = stop.refusal;
         }
-        EXPECT_EQ(stopped, c.stops);
-        EXPECT_EQ(io.out.text, c.out);
-        if (c.error_dat.empty()) {
-            EXPECT_TRUE(io.files.empty());
-        } else {
-            EXPECT_EQ(io.files["error.dat"], c.error_dat);
-        }
+        EXPECT_EQ(refusal.has_value(), c.stops);
+        if (!refusal) continue;
+        std::string text;
+        append_message(text, refusal->message);
+        const bool to_file = refusal->target == RefusalTarget::error_file;
+        EXPECT_EQ(to_file ? "" : text, c.out);
+        EXPECT_EQ(to_file ? text : "", c.error_dat);
     }
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "text/records.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 
 namespace adductprep {
 namespace {
@@ -263,22 +263,15 @@ TEST(Records, FreeFormRecords) {
     EXPECT_EQ(split.size(), 80u + 1u + 32u + 1u);
 }
 
-TEST(Records, WriteRecordSeparatorAndFatal) {
+TEST(Records, WriteRecordSeparatorAndMessage) {
     Sink sink;  // no descriptor: the text stays in the sink
     write_record(sink, {"%chk=", "formaldehyde_h.chk       "});
     write_separator_line(sink);
     EXPECT_EQ(sink.text, " %chk=formaldehyde_h.chk       \n--Link1--\n");
 
-    Sink out;
-    bool stopped = false;
-    try {
-        fatal(out, {"too many hydrogen atoms attached:", 4});
-    } catch (const Stop& stop) {
-        stopped = true;
-        EXPECT_EQ(stop.status, 0);  // the plain stop
-    }
-    EXPECT_TRUE(stopped);
-    EXPECT_EQ(out.text, " too many hydrogen atoms attached:           4\n");
+    std::string out;
+    append_message(out, {std::string("too many hydrogen atoms attached:"), 4, std::string(",  please check your geometry")});
+    EXPECT_EQ(out, " too many hydrogen atoms attached:           4 ,  please check your geometry\n");
 }
 
 TEST(Records, AtomLines) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chemistry_support.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 #include "chem/removal.hpp"
 
 namespace adductprep {
@@ -157,21 +157,14 @@ TEST(Removal, Candidates) {
                                            {"H", {-0.5, 0.9, 0.0}},
                                            {"H", {1.8, 0.9, 0.0}},
                                            {"H", {-0.5, -0.9, 0.0}}});
-    RunDeck deck;
-    deck.removal_atom = 1;
-    Sink out;
-    EXPECT_EQ(removal_candidates(out, molecule, deck), (std::vector<std::int32_t>{3, 5}));
-    EXPECT_EQ(deck.removal_atom, 1);
-    EXPECT_EQ(out.text, "");
-
-    deck.removal_atom = 2;
-    EXPECT_EQ(removal_candidates(out, molecule, deck), (std::vector<std::int32_t>{4}));
+    std::vector<Message> out;
+    EXPECT_EQ(removal_candidates(molecule, 1, out), (std::vector<std::int32_t>{3, 5}));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(removal_candidates(molecule, 2, out), (std::vector<std::int32_t>{4}));
 
     const Molecule ketone = molecule_of({{"C", {0.0, 0.0, 0.0}}, {"O", {1.2, 0.0, 0.0}}, {"H", {-0.6, 0.9, 0.0}}});
-    deck.removal_atom = 2;
-    EXPECT_TRUE(removal_candidates(out, ketone, deck).empty());
-    EXPECT_EQ(deck.removal_atom, 0);
-    EXPECT_EQ(out.text, skip_removing);
+    EXPECT_TRUE(removal_candidates(ketone, 2, out).empty());
+    EXPECT_EQ(testing::notes_text(out), skip_removing);
 }
 
 // Three hydrogens on a carbon with nothing electronegative around: every
@@ -184,22 +177,22 @@ TEST(Removal, ReplacementTiesAndAxis) {
                                            {"H", {0.3, 0.0, 1.0}},
                                            {"H", {0.4, 0.9, -0.5}},
                                            {"H", {0.4, -0.9, -0.5}}});
-    Sink out;
-    const Neighbourhood site = neighbour_search(out, molecule, 1);
+    std::vector<Message> out;
+    const SiteNeighbours site = find_neighbours(molecule, 1, false, out);
     const std::vector<std::int32_t> candidates = {3, 4, 5};
     struct Case {
         Group group;
         double length;
     };
     for (const Case c : {Case{Group::H, 1.1}, Case{Group::Li, 2.0}, Case{Group::BH3, 2.0}, Case{Group::BF3, 2.0}}) {
-        const Replacement replacement = replace_hydrogen(out, molecule, 1, c.group, site, candidates);
+        const Replacement replacement = replace_hydrogen(molecule, 1, c.group, site, candidates);
         EXPECT_EQ(replacement.removed_hydrogen, 3);
         const Vec3 expected = unit(Vec3{0.3, 0.0, 1.0}) * c.length;
-        EXPECT_NEAR(replacement.VECTOR3.x, expected.x, 1e-12);
-        EXPECT_NEAR(replacement.VECTOR3.y, expected.y, 1e-12);
-        EXPECT_NEAR(replacement.VECTOR3.z, expected.z, 1e-12);
+        EXPECT_NEAR(replacement.site_to_added.x, expected.x, 1e-12);
+        EXPECT_NEAR(replacement.site_to_added.y, expected.y, 1e-12);
+        EXPECT_NEAR(replacement.site_to_added.z, expected.z, 1e-12);
     }
-    EXPECT_EQ(out.text, "");
+    EXPECT_TRUE(out.empty());
 
     // An oxygen 1.68 from hydrogen 5, 3.21 from 3 and 3.44 from 4 (and not
     // bonded to the site): the proton and lithium take 5, the boron groups 4.
@@ -209,11 +202,11 @@ TEST(Removal, ReplacementTiesAndAxis) {
                                               {"H", {0.4, 0.9, -0.5}},
                                               {"H", {0.4, -0.9, -0.5}},
                                               {"O", {0.5, -2.5, -1.0}}});
-    const Neighbourhood same_site = neighbour_search(out, near_oxygen, 1);
-    EXPECT_EQ(replace_hydrogen(out, near_oxygen, 1, Group::H, same_site, candidates).removed_hydrogen, 5);
-    EXPECT_EQ(replace_hydrogen(out, near_oxygen, 1, Group::Li, same_site, candidates).removed_hydrogen, 5);
-    EXPECT_EQ(replace_hydrogen(out, near_oxygen, 1, Group::BH3, same_site, candidates).removed_hydrogen, 4);
-    EXPECT_EQ(replace_hydrogen(out, near_oxygen, 1, Group::BF3, same_site, candidates).removed_hydrogen, 4);
+    const SiteNeighbours same_site = find_neighbours(near_oxygen, 1, false, out);
+    EXPECT_EQ(replace_hydrogen(near_oxygen, 1, Group::H, same_site, candidates).removed_hydrogen, 5);
+    EXPECT_EQ(replace_hydrogen(near_oxygen, 1, Group::Li, same_site, candidates).removed_hydrogen, 5);
+    EXPECT_EQ(replace_hydrogen(near_oxygen, 1, Group::BH3, same_site, candidates).removed_hydrogen, 4);
+    EXPECT_EQ(replace_hydrogen(near_oxygen, 1, Group::BF3, same_site, candidates).removed_hydrogen, 4);
 }
 
 }  // namespace

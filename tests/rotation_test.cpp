@@ -18,7 +18,7 @@ namespace {
 using testing::degrees_between;
 using testing::tetrahedral_degrees;
 
-using Rotation = std::array<Vec3, 3> (*)(Sink&, Vec3, Vec3);
+using Rotation = std::array<Vec3, 3> (*)(Vec3, Vec3);
 
 struct Member {
     const char* name;
@@ -28,9 +28,9 @@ struct Member {
 };
 
 const Member members[] = {
-    {"rotate", rotate, 1.07, {0.5133329033851624, 0.7259626984596252, 1.2574050426483154}},
-    {"rotate_bh3", rotate_bh3, 1.18, {0.5498591661453247, 0.7763000279664993, 1.348151795566082}},
-    {"rotate_bf3", rotate_bf3, 1.46, {0.5498591661453247, 0.7763000279664993, 1.348151795566082}},
+    {"rotate_methyl", rotate_methyl, 1.07, {0.5133329033851624, 0.7259626984596252, 1.2574050426483154}},
+    {"rotate_borane", rotate_borane, 1.18, {0.5498591661453247, 0.7763000279664993, 1.348151795566082}},
+    {"rotate_boron_trifluoride", rotate_boron_trifluoride, 1.46, {0.5498591661453247, 0.7763000279664993, 1.348151795566082}},
 };
 
 struct Pair {
@@ -94,9 +94,7 @@ TEST(Rotation, TetrahedralAboutTheBond) {
         for (const Pair& p : pairs) {
             SCOPED_TRACE(std::string(m.name) + " target (" + std::to_string(p.target.x) + ", " +
                          std::to_string(p.target.y) + ", " + std::to_string(p.target.z) + ")");
-            Sink out;
-            expect_tetrahedral(m.rotation(out, p.target, p.base), p.target, p.base, m.substituent_length);
-            EXPECT_EQ(out.text, "");
+            expect_tetrahedral(m.rotation(p.target, p.base), p.target, p.base, m.substituent_length);
         }
     }
 }
@@ -108,15 +106,13 @@ TEST(Rotation, IndependentOfPlaceAndSeparation) {
         for (const Pair& p : pairs) {
             SCOPED_TRACE(std::string(m.name) + " base (" + std::to_string(p.base.x) + ", " +
                          std::to_string(p.base.y) + ", " + std::to_string(p.base.z) + ")");
-            Sink out;
-            const auto reference = m.rotation(out, p.target, p.base);
+            const auto reference = m.rotation(p.target, p.base);
             for (const Vec3 offset : offsets) {
-                expect_same(m.rotation(out, p.target + offset, p.base + offset), reference, 1e-9);
+                expect_same(m.rotation(p.target + offset, p.base + offset), reference, 1e-9);
             }
             for (const double stretch : stretches) {
-                expect_same(m.rotation(out, p.base + (p.target - p.base) * stretch, p.base), reference, 1e-9);
+                expect_same(m.rotation(p.base + (p.target - p.base) * stretch, p.base), reference, 1e-9);
             }
-            EXPECT_EQ(out.text, "");
         }
     }
 }
@@ -131,11 +127,9 @@ TEST(Rotation, TargetsAlongTheTemplateAxis) {
     for (const Member& m : members) {
         for (const double k : powers_of_two) {
             SCOPED_TRACE(std::string(m.name) + " on the axis times " + std::to_string(k));
-            Sink out;
             const Vec3 target = m.axis * k;
-            expect_tetrahedral(m.rotation(out, target, {0.0, 0.0, 0.0}), target, {0.0, 0.0, 0.0},
+            expect_tetrahedral(m.rotation(target, {0.0, 0.0, 0.0}), target, {0.0, 0.0, 0.0},
                                m.substituent_length);
-            EXPECT_EQ(out.text, "");
         }
         // Along the axis from other bases and at other lengths the cross
         // product is rounding noise and the cosine may round past 1 (base
@@ -146,10 +140,8 @@ TEST(Rotation, TargetsAlongTheTemplateAxis) {
             for (const double k : {5.0, 2.5, 1.1, 1.3, 0.3, 0.7, 0.9, 10.0}) {
                 SCOPED_TRACE(std::string(m.name) + " along the axis times " + std::to_string(k) + ", base x " +
                              std::to_string(base.x));
-                Sink out;
                 const Vec3 target = base + m.axis * k;
-                expect_tetrahedral(m.rotation(out, target, base), target, base, m.substituent_length);
-                EXPECT_EQ(out.text, "");
+                expect_tetrahedral(m.rotation(target, base), target, base, m.substituent_length);
             }
         }
         // Off the axis by 1e-6 of its length, either way along it.
@@ -158,10 +150,8 @@ TEST(Rotation, TargetsAlongTheTemplateAxis) {
             for (const double k : {1.0, -1.0, 3.0, -2.5}) {
                 SCOPED_TRACE(std::string(m.name) + " near the axis times " + std::to_string(k) + ", base x " +
                              std::to_string(base.x));
-                Sink out;
                 const Vec3 target = base + m.axis * k + across;
-                expect_tetrahedral(m.rotation(out, target, base), target, base, m.substituent_length);
-                EXPECT_EQ(out.text, "");
+                expect_tetrahedral(m.rotation(target, base), target, base, m.substituent_length);
             }
         }
     }
@@ -173,8 +163,7 @@ TEST(Rotation, SameDirectionAsTheTemplateKeepsIt) {
     const Vec3 methyl_h[] = {{1.5833329558372498, 0.7259626984596252, 1.2574050426483154},
                              {0.15666571259498596, 1.7347682118415833, 1.2574050426483154},
                              {0.15666627883911133, 0.22155964374542236, 2.131056249141693}};
-    Sink out;
-    const auto result = rotate(out, members[0].axis * 2.0, {0.0, 0.0, 0.0});
+    const auto result = rotate_methyl(members[0].axis * 2.0, {0.0, 0.0, 0.0});
     for (std::size_t k = 0; k < 3; ++k) {
         const Vec3 expected = methyl_h[k] - members[0].axis;
         EXPECT_EQ(result[k].x, expected.x);

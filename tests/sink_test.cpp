@@ -18,7 +18,7 @@
 #include "app/io.hpp"
 #include "text/records.hpp"
 #include "app/single_deck.hpp"
-#include "text/stop.hpp"
+#include "app/status.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

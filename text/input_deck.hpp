@@ -1,20 +1,37 @@
 #pragma once
 // Standard input: the molecule (count, free line, one line per atom) and the
 // 17-line control deck.
-#include "app/io.hpp"
+#include <cstdint>
+#include <string>
+
 #include "chem/molecule.hpp"
+#include "chem/request.hpp"
+#include "text/line_source.hpp"
 
 namespace adductprep {
 
-struct Input {
-    Molecule molecule;
-    RunDeck deck;
+// The control deck's values as read: texts in their fixed-width fields,
+// blank-padded.
+struct Deck {
+    std::int32_t run_mode = 0;       // 0 add, 1 remove a hydrogen, 2 remove and add
+    std::int32_t site_atom = 0;
+    std::int32_t removal_atom = 0;
+    std::string group = std::string(3, ' ');
+    std::string job_name = std::string(25, ' ');
+    std::string checkpoint_name = std::string(25, ' ');
+    std::int32_t processor_count = 0;
+    std::int32_t solvent_model = 0;  // 1 PCM, 2 SMD, anything else no solvation route
 };
 
-Input read_input(Io& io);
+struct Input {
+    Molecule molecule;
+    Deck deck;
+};
 
-// Rejects decks the geometry can not serve (run mode, group, atom numbers,
-// file name), each with one message record and the plain stop.
-void check_deck(Sink& out, const Molecule& molecule, const RunDeck& deck);
+// Reads the molecule and the deck; unreadable input throws InputError.
+Input read_input(LineSource& input);
+
+// What the deck asks of the chemistry.
+Request request_of(const Deck& deck, bool bare_sites);
 
 }  // namespace adductprep

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "text/stop.hpp"
+#include "text/input_error.hpp"
 
 namespace adductprep {
 
@@ -105,28 +105,26 @@ std::string shown(std::string_view token) {
 }
 
 struct Cursor {
-    Io& io;
+    LineSource& input;
     std::string_view line;
     std::size_t at = 0;
 };
 
 [[noreturn]] void fail_value(Cursor& cursor, Parse problem, std::string_view token, std::string_view kind) {
-    const std::string where = "standard input, line " + std::to_string(cursor.io.input.lines_read) + ": ";
+    const std::string where = "standard input, line " + std::to_string(cursor.input.lines_read) + ": ";
     if (problem == Parse::range) {
-        fail(cursor.io.err, status_conversion_error,
-             "input conversion error on " + where + shown(token) + " does not fit " +
-                 std::string(kind) + " (error 64)");
+        throw InputError{status_conversion_error, "input conversion error on " + where + shown(token) +
+                                                      " does not fit " + std::string(kind) + " (error 64)"};
     }
-    fail(cursor.io.err, status_syntax_error,
-         "syntax error on " + where + shown(token) + " is not " + std::string(kind) + " (error 59)");
+    throw InputError{status_syntax_error,
+                     "syntax error on " + where + shown(token) + " is not " + std::string(kind) + " (error 59)"};
 }
 
 void next_line_or_fail(Cursor& cursor) {
-    const auto line = next_line(cursor.io.input);
+    const auto line = next_line(cursor.input);
     if (!line) {
-        fail(cursor.io.err, status_end_of_file,
-             "end of file on standard input after line " + std::to_string(cursor.io.input.lines_read) +
-                 " (error 24)");
+        throw InputError{status_end_of_file, "end of file on standard input after line " +
+                                                 std::to_string(cursor.input.lines_read) + " (error 24)"};
     }
     cursor.line = *line;
     cursor.at = 0;
@@ -314,14 +312,14 @@ bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& x
 
 }  // namespace
 
-void free_form_read(Io& io, std::span<const Field> fields) {
-    Cursor cursor{io, {}, 0};
+void free_form_read(LineSource& input, std::span<const Field> fields) {
+    Cursor cursor{input, {}, 0};
     next_line_or_fail(cursor);
     read_fields(cursor, fields);
 }
 
-void read_atom_line(Io& io, std::span<char> symbol, Vec3& xyz) {
-    Cursor cursor{io, {}, 0};
+void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz) {
+    Cursor cursor{input, {}, 0};
     next_line_or_fail(cursor);
     if (read_plain_atom_line(cursor.line, symbol, xyz)) return;
     const Field fields[] = {symbol, &xyz.x, &xyz.y, &xyz.z};

@@ -6,7 +6,7 @@
 #include <span>
 #include <variant>
 
-#include "app/io.hpp"
+#include "text/line_source.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep {
@@ -18,20 +18,20 @@ using Field = std::variant<std::int32_t*, double*, std::span<char>>;
 // One read statement. It starts on the next unread line; with no fields it
 // consumes exactly one line; otherwise it takes lines until every field has a
 // value or a slash ends it, and drops the rest of the line of its last value.
-// A field whose value is null keeps what it held. End of input ends the run
-// with status 24, a malformed value with 59, a value out of range with 64.
-void free_form_read(Io& io, std::span<const Field> fields);
+// A field whose value is null keeps what it held. End of input throws
+// InputError with status 24, a malformed value 59, a value out of range 64.
+void free_form_read(LineSource& input, std::span<const Field> fields);
 
-inline void free_form_read(Io& io, std::initializer_list<Field> fields) {
-    free_form_read(io, std::span<const Field>(fields.begin(), fields.size()));
+inline void free_form_read(LineSource& input, std::initializer_list<Field> fields) {
+    free_form_read(input, std::span<const Field>(fields.begin(), fields.size()));
 }
 
 // The read of an atom line: the same as free_form_read of a text field and
 // three reals, with the common case (all four values on one line, separated
 // by blanks) taken without the general machinery.
-void read_atom_line(Io& io, std::span<char> symbol, Vec3& xyz);
+void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz);
 
 // A read with no items: skips one line.
-inline void skip_line(Io& io) { free_form_read(io, std::span<const Field>{}); }
+inline void skip_line(LineSource& input) { free_form_read(input, std::span<const Field>{}); }
 
 }  // namespace adductprep

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "text/stop.hpp"
 
 namespace adductprep {
 
@@ -177,7 +176,7 @@ std::string format_fixed(double value) {
     return field;
 }
 
-void append_record(std::string& text, std::initializer_list<Item> items) {
+void append_record(std::string& text, std::span<const Item> items) {
     std::size_t column = 0;
     bool after_number = false;
     for (const Item& item : items) {
@@ -215,6 +214,21 @@ void append_record(std::string& text, std::initializer_list<Item> items) {
     text += '\n';
 }
 
+void append_message(std::string& text, const Message& message) {
+    std::vector<Item> items;
+    items.reserve(message.size());
+    for (const MessageItem& item : message) {
+        if (const auto* words = std::get_if<std::string>(&item)) {
+            items.emplace_back(std::string_view(*words));
+        } else if (const auto* integer = std::get_if<std::int32_t>(&item)) {
+            items.emplace_back(*integer);
+        } else {
+            items.emplace_back(std::get<double>(item));
+        }
+    }
+    append_record(text, items);
+}
+
 void write_record(Sink& sink, std::initializer_list<Item> items) {
     append_record(sink.text, items);
     flush_if_full(sink);
@@ -247,11 +261,6 @@ bool text_equal(std::string_view a, std::string_view b) {
     if (a.size() < b.size()) std::swap(a, b);
     if (a.substr(0, b.size()) != b) return false;
     return a.find_first_not_of(' ', b.size()) == std::string_view::npos;
-}
-
-void fatal(Sink& out, std::initializer_list<Item> record) {
-    write_record(out, record);
-    plain_stop();
 }
 
 }  // namespace adductprep

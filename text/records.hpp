@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <span>
 #include <variant>
 
 #include "text/sink.hpp"
+#include "chem/outcome.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep {
@@ -31,7 +33,13 @@ std::string format_fixed(double value);
 // Appends the record's lines to `text`: a line that starts with a text gets
 // one leading blank, one blank separates a text from a number before it, and
 // no line exceeds 80 characters.
-void append_record(std::string& text, std::initializer_list<Item> items);
+void append_record(std::string& text, std::span<const Item> items);
+inline void append_record(std::string& text, std::initializer_list<Item> items) {
+    append_record(text, std::span<const Item>(items.begin(), items.size()));
+}
+
+// Appends a message of the chemistry as a record.
+void append_message(std::string& text, const Message& message);
 
 // Writes one free-form record.
 void write_record(Sink& sink, std::initializer_list<Item> items);
@@ -43,8 +51,5 @@ void write_separator_line(Sink& sink);
 
 // Equal after the shorter text is padded with blanks; letter case matters.
 bool text_equal(std::string_view a, std::string_view b);
-
-// Writes the message record on standard output and ends the run (plain stop).
-[[noreturn]] void fatal(Sink& out, std::initializer_list<Item> record);
 
 }  // namespace adductprep

@@ -1,0 +1,142 @@
+#include "chem/build.hpp"
+
+#include "chem/adduct_lengths.hpp"
+#include "chem/boron_group.hpp"
+#include "chem/neighbours.hpp"
+#include "chem/placement.hpp"
+#include "chem/refusal.hpp"
+#include "chem/removal.hpp"
+
+namespace adductprep {
+
+namespace {
+
+// The bonding atom, then a boron group's three substituents.
+std::vector<AddedAtom> added_atoms(const Molecule& molecule, const Request& request, Vec3 site_to_added) {
+    if (!adds_group(request) || request.group == Group::unknown) return {};
+    const Vec3 site = position(molecule, request.site_atom);
+    const Vec3 bonding = site + site_to_added;
+    switch (request.group) {
+        case Group::H: return {{"H", bonding}};
+        case Group::Li: return {{"Li", bonding}};
+        default: break;
+    }
+    const BoronGroup boron = build_boron_group(site, site_to_added, request.group);
+    const std::string_view substituent = request.group == Group::BH3 ? "H" : "F";
+    return {{"B", bonding},
+            {substituent, boron.substituents[0]},
+            {substituent, boron.substituents[1]},
+            {substituent, boron.substituents[2]}};
+}
+
+// A coordinate that is not a number must never reach a job file.
+void check_finite(const Outcome& outcome) {
+    const Molecule& molecule = outcome.molecule;
+    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+        if (atom != outcome.removed_hydrogen && !is_finite(position(molecule, atom))) {
+            refuse({std::string("degenerate geometry - can not place the group to add")});
+        }
+    }
+    for (const AddedAtom& added : outcome.added) {
+        if (!is_finite(added.position)) refuse({std::string("degenerate geometry - can not place the group to add")});
+    }
+}
+
+// +1 for an added proton or lithium cation, -1 for a removed hydrogen
+// (a proton leaves); every species is a closed-shell singlet.
+std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
+    const bool cation_added = adds_group(request) && (request.group == Group::H || request.group == Group::Li);
+    const bool proton_removed = removes_hydrogen(request) && removed_hydrogen != 0;
+    return (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
+}
+
+void build(Outcome& outcome, const Request& request) {
+    Molecule& molecule = outcome.molecule;
+    const SiteNeighbours site = find_neighbours(molecule, request.site_atom, request.bare_sites, outcome.notes);
+    std::vector<std::int32_t> candidates;
+    if (removes_hydrogen(request)) candidates = removal_candidates(molecule, request.removal_atom, outcome.notes);
+    // An atom with no hydrogen to give loses none, and is no longer the site
+    // of a replacement.
+    const std::int32_t removal_atom = candidates.empty() ? 0 : request.removal_atom;
+
+    Vec3 site_to_added;
+    std::vector<MovedHydrogen> moved;
+    if (removes_hydrogen(request) && removal_atom == request.site_atom) {
+        const Replacement replacement = replace_hydrogen(molecule, request.site_atom, request.group, site, candidates);
+        outcome.removed_hydrogen = replacement.removed_hydrogen;
+        site_to_added = replacement.site_to_added;
+    } else if (adds_group(request)) {
+        Placement placement = place_added_atom(molecule, request.site_atom, request.group, site);
+        site_to_added = placement.site_to_added;
+        moved = std::move(placement.moved);
+        // Removal from another atom takes its lowest-numbered hydrogen.
+        if (removes_hydrogen(request) && !candidates.empty()) outcome.removed_hydrogen = candidates.front();
+    }
+
+    outcome.added = added_atoms(molecule, request, site_to_added);
+    for (const MovedHydrogen& h : moved) {
+        molecule.positions[static_cast<std::size_t>(h.atom - 1)] = h.position;
+        outcome.moved_hydrogens.push_back(h.atom);
+    }
+    check_finite(outcome);
+
+    outcome.site.atom = request.site_atom;
+    outcome.site.heavy_count = site.heavy_count();
+    outcome.site.hydrogen_count = site.hydrogen_count();
+    if (!outcome.added.empty()) {
+        outcome.site.bond_length = adduct_bond_length(request.group, element(molecule, request.site_atom),
+                                                      site.heavy_count(), site.hydrogen_count())
+                                       .value_or(0.0);
+    }
+    outcome.charge = charge_of(request, outcome.removed_hydrogen);
+    outcome.multiplicity = 1;
+}
+
+}  // namespace
+
+Group group_named(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    for (std::size_t i = 0; i < std::size(group_names); ++i) {
+        if (name == group_names[i]) return static_cast<Group>(i);
+    }
+    return Group::unknown;
+}
+
+std::optional<Refusal> check_request(const Molecule& molecule, const Request& request) {
+    const auto refusal = [](Message message) { return Refusal{std::move(message), RefusalTarget::standard_output}; };
+    if (request.run_mode < 0 || request.run_mode > 2) {
+        return refusal({std::string("run mode must be 0, 1 or 2:"), request.run_mode});
+    }
+    if (adds_group(request) && request.group == Group::unknown) {
+        return refusal({std::string("unknown group to add: "), request.group_name});
+    }
+    const auto out_of_range = [&](std::int32_t atom) { return atom < 1 || atom > molecule.atom_count; };
+    if (molecule.atom_count >= 1) {
+        if (out_of_range(request.site_atom)) return refusal({std::string("site atom out of range:"), request.site_atom});
+        if (removes_hydrogen(request) && out_of_range(request.removal_atom)) {
+            return refusal({std::string("removal atom out of range:"), request.removal_atom});
+        }
+    }
+    if (request.run_mode == 1 && request.removal_atom != request.site_atom) {
+        return refusal({std::string("run mode 1 needs the removal atom to be the site atom:"), request.removal_atom,
+                        request.site_atom});
+    }
+    return std::nullopt;
+}
+
+Outcome build_geometry(Molecule molecule, const Request& request) {
+    Outcome outcome;
+    outcome.molecule = std::move(molecule);
+    if (auto refusal = check_request(outcome.molecule, request)) {
+        outcome.refusal = std::move(refusal);
+        return outcome;
+    }
+    try {
+        build(outcome, request);
+    } catch (Refused& stop) {
+        outcome.refusal = std::move(stop.refusal);
+    }
+    return outcome;
+}
+
+}  // namespace adductprep

@@ -1,0 +1,22 @@
+#pragma once
+// The chemistry's one entry point: a molecule and a request in, the geometry
+// to write (or a refusal) out. Nothing here reads or writes a file or a
+// stream, and nothing ends the process.
+#include <optional>
+
+#include "chem/molecule.hpp"
+#include "chem/outcome.hpp"
+#include "chem/request.hpp"
+
+namespace adductprep {
+
+// A request the geometry can not serve (run mode, group, atom numbers), in
+// the order the checks are made; nothing when it can be tried.
+std::optional<Refusal> check_request(const Molecule& molecule, const Request& request);
+
+// Checks the request, finds the site's neighbours, removes a hydrogen and
+// places the group as asked. The molecule comes back inside the outcome with
+// the site's hydrogens moved where the placement put them.
+Outcome build_geometry(Molecule molecule, const Request& request);
+
+}  // namespace adductprep
