@@ -12,6 +12,7 @@
 
 #include "app/io.hpp"
 #include "app/single_deck.hpp"
+#include "app/submit.hpp"
 #include "text/stop.hpp"
 
 namespace {
@@ -95,6 +96,7 @@ int run_process() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "submit") return adductprep::run_submit(argc, argv);
     if (argc > 1) {
         const std::string_view option = argv[1];
         const bool help = option == "--help" || option == "-h";

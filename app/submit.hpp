@@ -1,0 +1,27 @@
+#pragma once
+// `adductprep submit [DIR]`: runs the unfinished jobs of a scan folder as one
+// Slurm job array. Reads DIR/manifest.csv, keeps the written job files whose
+// Gaussian output (<stem>.log beside the job file) is missing or not
+// finished, writes DIR/jobs.list and DIR/jobs.sbatch and submits the array
+// with sbatch.
+#include <string>
+#include <vector>
+
+namespace adductprep {
+
+// Exit statuses of `submit` beyond 0 (submitted, or nothing to run) and
+// 2 (usage) and 74 (a file that can not be written).
+inline constexpr int status_bad_manifest = 65;        // manifest missing or malformed, a job file unreadable
+inline constexpr int status_sbatch_unavailable = 69;  // sbatch missing, refusing, or answering nonsense
+
+// argv[1] is "submit".
+int run_submit(int argc, char** argv);
+
+// Job files of `folder` (relative to it, in manifest order, each once) whose
+// output is missing or does not hold three normally ended jobs.
+struct Selection {
+    std::vector<std::string> to_run;
+    std::size_t written = 0;  // job files the manifest lists
+};
+
+}  // namespace adductprep
