@@ -10,6 +10,7 @@
 #include <exception>
 #include <string_view>
 
+#include "app/collect.hpp"
 #include "app/io.hpp"
 #include "app/single_deck.hpp"
 #include "text/stop.hpp"
@@ -95,6 +96,7 @@ int run_process() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "collect") return adductprep::run_collect(argc, argv);
     if (argc > 1) {
         const std::string_view option = argv[1];
         const bool help = option == "--help" || option == "-h";
