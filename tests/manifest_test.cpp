@@ -8,6 +8,13 @@ namespace {
 
 std::string header() { return std::string(manifest_header) + "\n"; }
 
+// Pieces appended in turn (a chain of + on strings trips a false -Wrestrict in GCC 12).
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (const std::string_view piece : pieces) out.append(piece);
+    return out;
+}
+
 TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
     ManifestRow row;
     row.file = "pyridine_N1_BF3.com";
@@ -58,10 +65,10 @@ TEST(Manifest, ReportsTheLineOfEachProblem) {
     } cases[] = {
         {"", 1, "empty"},
         {"file,molecule\n", 1, "header"},
-        {header() + good + "a.com,a,1\n", 3, "3 fields, expected 17"},
-        {header() + good + good + "\n", 4, "1 fields"},
+        {joined({header(), good, "a.com,a,1\n"}), 3, "3 fields, expected 17"},
+        {joined({header(), good, good, "\n"}), 4, "1 fields"},
         // A record spanning lines 3 and 4 is reported at its first line.
-        {header() + good + "\"a\nb\"," + good, 3, "18 fields"},
+        {joined({header(), good, "\"a\nb\",", good}), 3, "18 fields"},
         {header() + "a.com,\"open\n", 2, "not closed"},
         {header() + "a\"b,a,1,t,base,,,,,,,0,1,,,written,\n", 2, "quotation mark inside"},
         {header() + "\"a\"b,a,1,t,base,,,,,,,0,1,,,written,\n", 2, "after the closing"},
