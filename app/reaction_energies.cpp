@@ -25,7 +25,7 @@ struct Reference {
 };
 
 std::optional<std::string> reference_problem(const Reference& reference, std::string_view what) {
-    if (!reference.row) return "no " + std::string(what) + " row in the manifest";
+    if (!reference.row) return "no row for " + std::string(what) + " in the manifest";
     if (reference.row->status != "written")
         return std::string(what) + " was refused: " + reference.row->message;
     if (reference.energy->status != status_ok_text)
@@ -95,7 +95,7 @@ std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std:
             r.thf = own.thf;
         }
         const Reference base = bases.count(row.molecule) ? bases[row.molecule] : Reference{};
-        if (!reference_problem(base, "base")) {
+        if (!reference_problem(base, "the base")) {
             r.base_gas = base.energy->gas;
             r.base_thf = base.energy->thf;
         }
@@ -104,7 +104,7 @@ std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std:
         Reference acid;
         if (needs_acid) {
             acid = acids.count(row.group) ? acids[row.group] : Reference{};
-            if (!reference_problem(acid, "acid " + row.group)) {
+            if (!reference_problem(acid, "the acid")) {
                 r.acid_gas = acid.energy->gas;
                 r.acid_thf = acid.energy->thf;
             }
@@ -115,10 +115,10 @@ std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std:
         if (own.status != status_ok_text) {
             r.status = own.status;
             r.message = own.message;
-        } else if (const auto problem = reference_problem(base, "base " + row.molecule)) {
+        } else if (const auto problem = reference_problem(base, "the base " + row.molecule)) {
             r.status = status_reference_missing;
             r.message = *problem;
-        } else if (const auto acid_problem = needs_acid ? reference_problem(acid, "acid " + row.group)
+        } else if (const auto acid_problem = needs_acid ? reference_problem(acid, "the acid " + row.group)
                                                         : std::nullopt) {
             r.status = status_reference_missing;
             r.message = *acid_problem;
