@@ -15,8 +15,10 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <variant>
 
+#include "app/atomic_file.hpp"
 #include "app/manifest.hpp"
 #include "app/slurm_script.hpp"
 #include "gaussian/output_log.hpp"
@@ -200,23 +202,6 @@ std::variant<std::string, int> read_file(const std::string& path) {
     return text;
 }
 
-// Writes to a temporary file in the same folder, then renames it over `path`,
-// so the file appears complete or not at all.
-std::optional<Failure> write_whole_file(const std::string& path, std::string_view content) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return Failure{status_file_error, "can not create '" + path + "': " + std::strerror(errno)};
-    const bool written = write_text(fd, content) && ::fchmod(fd, 0644) == 0;
-    const int write_error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = !written ? write_error : errno;
-        ::unlink(temporary.c_str());
-        return Failure{status_file_error, "can not write '" + path + "': " + std::strerror(error)};
-    }
-    return std::nullopt;
-}
-
 std::string in_folder(const std::string& folder, const std::string& file) {
     if (!file.empty() && file.front() == '/') return file;
     return folder + "/" + file;
@@ -238,15 +223,22 @@ std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string&
     return std::get<std::vector<ManifestRow>>(std::move(rows));
 }
 
-// True when the output exists and holds three normally ended jobs; a missing
-// output is unfinished, an unreadable one a failure.
-std::variant<bool, Failure> output_finished(const std::string& log_path) {
-    auto text = read_file(log_path);
-    if (const int* error = std::get_if<int>(&text)) {
-        if (*error == ENOENT) return false;
-        return Failure{status_bad_manifest, "can not read '" + log_path + "': " + std::strerror(*error)};
+// True when the job's output holds three normally ended jobs. As in
+// `collect`, the .log decides when there is one, else the .out; with
+// neither the job is unfinished. An output that can not be read is a failure.
+std::variant<bool, Failure> output_finished(const std::string& folder, const std::string& job_file) {
+    const std::string log_name = output_log_name(job_file);
+    const std::string stem = log_name.substr(0, log_name.size() - 4);
+    for (const std::string& name : {log_name, stem + ".out"}) {
+        const std::string path = in_folder(folder, name);
+        auto text = read_file(path);
+        if (const int* error = std::get_if<int>(&text)) {
+            if (*error == ENOENT) continue;
+            return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
+        }
+        return all_jobs_finished(read_output_log(std::get<std::string>(text)), 3);
     }
-    return all_jobs_finished(read_output_log(std::get<std::string>(text)), 3);
+    return false;
 }
 
 std::variant<Selection, Failure> select_unfinished(const std::string& folder, const std::vector<ManifestRow>& rows,
@@ -261,7 +253,7 @@ std::variant<Selection, Failure> select_unfinished(const std::string& folder, co
                                                     ": the job file name holds a line end; jobs.list has one name per line"};
         }
         ++selection.written;
-        auto finished = output_finished(in_folder(folder, output_log_name(row.file)));
+        auto finished = output_finished(folder, row.file);
         if (auto* failure = std::get_if<Failure>(&finished)) return std::move(*failure);
         if (!std::get<bool>(finished)) selection.to_run.push_back(row.file);
     }
@@ -390,9 +382,9 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
 
     const std::string list_path = arguments.folder + "/jobs.list";
     const std::string script_path = arguments.folder + "/jobs.sbatch";
-    if (auto failure = write_whole_file(list_path, jobs_list_text(selection.to_run))) return failure;
-    if (auto failure = write_whole_file(script_path, sbatch_script_text(arguments.slurm, selection.to_run.size(), absolute))) {
-        return failure;
+    for (const auto& [path, text] : {std::pair{list_path, jobs_list_text(selection.to_run)},
+                                     std::pair{script_path, sbatch_script_text(arguments.slurm, selection.to_run.size(), absolute)}}) {
+        if (auto error = write_file_atomically(path, text)) return Failure{error->status, error->message};
     }
     const std::string count = decimal(static_cast<long long>(selection.to_run.size()));
     if (auto failure = say(count + " of " + decimal(static_cast<long long>(selection.written)) +
