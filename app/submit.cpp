@@ -400,7 +400,7 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
         return Failure{status_sbatch_unavailable,
                        "sbatch answered '" + shown(std::get<std::string>(answer)) + "', not a job id"};
     }
-    return say("submitted job array " + *job_id + " (" + count + " tasks)\n");
+    return say("submitted job array " + *job_id + " (" + count + (selection.to_run.size() == 1 ? " task)\n" : " tasks)\n"));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ grep -q "1 of 3 job files to run" "$work/out" || fail "summary: $(cat "$work/out
 # Submitted: sbatch runs in the scan folder on jobs.sbatch, its id is printed.
 run_submit "my scan"
 [ "$status" -eq 0 ] || fail "submit: status $status: $(cat "$work/err")"
-grep -qxF 'submitted job array 4242 (1 tasks)' "$work/out" || fail "job id not printed: $(cat "$work/out")"
+grep -qxF 'submitted job array 4242 (1 task)' "$work/out" || fail "job id not printed: $(cat "$work/out")"
 printf '%s\n' "$scan" --parsable jobs.sbatch | cmp -s - "$SBATCH_CALLS" || fail "sbatch called as: $(cat "$SBATCH_CALLS")"
 
 # Refused: sbatch's message, then ours, status 69.
