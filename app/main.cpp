@@ -10,9 +10,11 @@
 #include <exception>
 #include <string_view>
 
+#include "app/collect.hpp"
 #include "app/io.hpp"
 #include "app/single_deck.hpp"
 #include "app/status.hpp"
+#include "app/submit.hpp"
 
 namespace {
 
@@ -95,6 +97,8 @@ int run_process() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "collect") return adductprep::run_collect(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == "submit") return adductprep::run_submit(argc, argv);
     if (argc > 1) {
         const std::string_view option = argv[1];
         const bool help = option == "--help" || option == "-h";

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# adductprep submit against a real single-node Slurm: munged, slurmctld and
+# slurmd are started here (as root) with a configuration in a temporary
+# folder and stopped at the end, whatever happens. The Gaussian program is a
+# stand-in that writes a real Gaussian output (from shared/gaussian-logs,
+# joined three times: one output per job of the three-job file) as the job's
+# .log. A scan folder's jobs run as one array; collect then finds energies in
+# every row. One output removed, a second submit runs that job only.
+# Skips (status 77) when not root or when the daemons can not start.
+# Needs: slurmctld slurmd slurm-client munge (Debian packages).
+# Usage: slurm_array.sh <adductprep binary> <source dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../cli/common.bash" || exit 1
+bin=$(realpath "$1")
+src=$(realpath "$2")
+logs="$src/../shared/gaussian-logs"
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+[ "$(id -u)" -eq 0 ] || skip "the Slurm test starts munged, slurmctld and slurmd, which needs root"
+for program in munged slurmctld slurmd sbatch squeue sinfo scontrol; do
+    command -v "$program" >/dev/null ||
+        skip "$program not found: install the Debian packages slurmctld slurmd slurm-client munge"
+done
+if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
+    echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
+    exit 1
+fi
+
+tmp=$(mktemp -d /tmp/adductprep-slurm.XXXXXX)
+chmod 755 "$tmp"
+stop_daemons() {
+    # Only the processes started here, by the ids they recorded.
+    for pid_file in "$tmp/slurmd.pid" "$tmp/slurmctld.pid" "$tmp/munged.pid"; do
+        [ -s "$pid_file" ] && kill "$(cat "$pid_file")" 2>/dev/null
+    done
+    for pid_file in "$tmp/slurmd.pid" "$tmp/slurmctld.pid" "$tmp/munged.pid"; do
+        for _ in $(seq 50); do
+            [ -s "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
+    rm -rf "$tmp"
+}
+trap stop_daemons EXIT
+
+show_logs() {
+    for log in munged.log slurmctld.log slurmd.log; do
+        [ -f "$tmp/$log" ] && { echo "---- last lines of $log"; tail -n 15 "$tmp/$log"; }
+    done
+}
+
+# Two free ports on the loopback interface.
+read -r ctld_port slurmd_port < <(/usr/bin/python3 -c '
+import socket
+socks = [socket.socket() for _ in range(2)]
+for s in socks: s.bind(("127.0.0.1", 0))
+print(*[s.getsockname()[1] for s in socks])')
+[ -n "${slurmd_port:-}" ] || skip "no free loopback ports found"
+
+host=$(hostname -s)
+cpus=$(nproc)
+# Nine tenths of the memory: slurmd drains a node that has less than it claims.
+memory_mib=$(awk '/^MemTotal:/ { print int($2 / 1024 * 0.9) }' /proc/meminfo)
+mkdir -p "$tmp/state" "$tmp/spool"
+cat >"$tmp/slurm.conf" <<EOT
+ClusterName=adductpreptest
+SlurmctldHost=$host(127.0.0.1)
+SlurmUser=root
+SlurmdUser=root
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$tmp/munge.socket
+StateSaveLocation=$tmp/state
+SlurmdSpoolDir=$tmp/spool
+SlurmctldPidFile=$tmp/slurmctld.pid
+SlurmdPidFile=$tmp/slurmd.pid
+SlurmctldLogFile=$tmp/slurmctld.log
+SlurmdLogFile=$tmp/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+JobCompType=jobcomp/none
+MpiDefault=none
+SchedulerType=sched/backfill
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core_Memory
+ReturnToService=2
+MinJobAge=600
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory_mib State=UNKNOWN
+PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
+EOT
+export SLURM_CONF="$tmp/slurm.conf"
+
+dd if=/dev/urandom of="$tmp/munge.key" bs=1024 count=1 status=none
+chmod 400 "$tmp/munge.key"
+munged --force --key-file="$tmp/munge.key" --socket="$tmp/munge.socket" --pid-file="$tmp/munged.pid" \
+    --log-file="$tmp/munged.log" --seed-file="$tmp/munged.seed" >"$tmp/munged.out" 2>&1 ||
+    { cat "$tmp/munged.out"; show_logs; skip "munged did not start"; }
+slurmctld -f "$SLURM_CONF" >"$tmp/slurmctld.out" 2>&1 || { cat "$tmp/slurmctld.out"; show_logs; skip "slurmctld did not start"; }
+slurmd -f "$SLURM_CONF" -N "$host" >"$tmp/slurmd.out" 2>&1 || { cat "$tmp/slurmd.out"; show_logs; skip "slurmd did not start"; }
+
+# The node is ready once sinfo calls it idle.
+node_idle() { [ "$(sinfo -h -n "$host" -o %t 2>/dev/null)" = idle ]; }
+for _ in $(seq 120); do
+    node_idle && break
+    sleep 1
+done
+node_idle || { sinfo; show_logs; skip "the Slurm node did not become idle within two minutes"; }
+
+# A scan folder by hand: CO (base), BH3 (acid), the C-bound BH3 adduct of CO.
+# Job files from the single-deck program, renamed.
+# When `adductprep scan` exists, this becomes: "$bin" scan ... into "$scan".
+scan="$tmp/scan"
+mkdir -p "$scan"
+for stem in CO BH3 CO_C1_BH3; do
+    (cd "$scan" && deck job.com | "$bin" >/dev/null) || fail "single-deck run for $stem: status $?"
+    mv "$scan/job.com" "$scan/$stem.com"
+done
+cat >"$scan/manifest.csv" <<'EOT'
+file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message
+CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
+BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
+CO_C1_BH3.com,CO,1,CO BH3 on C1,adduct,1,C,1,0,BH3,,0,1,1,,written,
+EOT
+
+# The stand-in Gaussian: reads its job file on standard input like g16, finds
+# which one it is from that descriptor, notes it in ran.txt and writes the
+# real output of that species three times (one per job) on standard output.
+cat >"$tmp/fake-g16" <<EOT
+#!/bin/bash
+set -eu
+job=\$(basename "\$(readlink /proc/self/fd/0)")
+cat >/dev/null
+echo "\$job" >>"$tmp/ran.txt"
+case "\$job" in
+    CO.com) log=CDA-CO.log ;;
+    BH3.com) log=CDA-BH3.log ;;
+    CO_C1_BH3.com) log=CDA-BH3CO-sp.log ;;
+    *) echo "unexpected job \$job" >&2; exit 1 ;;
+esac
+cat "$logs/\$log" "$logs/\$log" "$logs/\$log"
+EOT
+chmod 755 "$tmp/fake-g16"
+
+# Submits, returns the job id printed by submit.
+submit() {
+    (cd "$scan" && "$bin" submit --program "$tmp/fake-g16" --cpus 1 "$@" >"$tmp/submit.out" 2>"$tmp/submit.err")
+    local status=$?
+    [ "$status" -eq 0 ] || { fail "submit: status $status: $(cat "$tmp/submit.err")"; return 1; }
+    job_id=$(sed -n 's/^submitted job array \([0-9]*\) (.*/\1/p' "$tmp/submit.out")
+    [ -n "$job_id" ] || { fail "no job id printed: $(cat "$tmp/submit.out")"; return 1; }
+}
+
+# Waits until no task of the array is pending or running (at most five minutes).
+wait_for_array() {
+    for _ in $(seq 300); do
+        [ -z "$(squeue -h -j "$1" 2>/dev/null)" ] && return 0
+        sleep 1
+    done
+    fail "job array $1 still queued after five minutes: $(squeue -j "$1")"
+    show_logs
+    return 1
+}
+
+# Every task of the array ended COMPLETED, with exit code 0.
+check_completed() {
+    local records
+    records=$(scontrol -o show job "$1")
+    [ "$(grep -c 'JobState=COMPLETED' <<<"$records")" -eq "$2" ] ||
+        fail "expected $2 completed tasks of $1: $(grep -o 'ArrayTaskId=[^ ]* JobState=[^ ]*' <<<"$records")"
+    grep -v 'ExitCode=0:0' <<<"$records" | grep -q . && fail "a task of $1 did not exit 0"
+}
+
+if submit --max-running 1; then
+    grep -qxF '#SBATCH --array=1-3%1' "$scan/jobs.sbatch" || fail "first array: $(grep array "$scan/jobs.sbatch")"
+    # Slurm took the throttle from the script.
+    scontrol -o show job "$job_id" | grep -q 'ArrayTaskThrottle=1' || fail "Slurm shows no throttle of 1 for $job_id"
+    wait_for_array "$job_id" && check_completed "$job_id" 3
+    sort "$tmp/ran.txt" | tr '\n' ' ' | grep -qx 'BH3.com CO.com CO_C1_BH3.com ' || fail "jobs that ran: $(cat "$tmp/ran.txt")"
+    for task in 1 2 3; do
+        [ -f "$scan/slurm-${job_id}_$task.out" ] || fail "no Slurm output of task $task"
+    done
+fi
+
+# collect finds all three outputs finished: the adduct's row has its energies.
+(cd "$scan" && "$bin" collect >"$tmp/collect.out" 2>"$tmp/collect.err") || fail "collect: status $?: $(cat "$tmp/collect.err")"
+check_affinities() {
+    # From CDA-CO.log, CDA-BH3.log and CDA-BH3CO-sp.log: E(CO) + E(BH3) - E(BH3CO)
+    # = -112.737784595 - 26.3723828175 + 139.142410953 = 0.0322435405 hartree
+    # = 84.66 kJ/mol = 20.23 kcal/mol, in the gas phase and (the same outputs) in THF.
+    local expected='CO,CO BH3 on C1,adduct,1,C,BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,ok,'
+    local rows
+    rows=$(grep -v '^#' "$scan/affinities.csv" | tail -n +2)
+    [ "$rows" = "$expected" ] || fail "$1: affinities.csv rows: $rows"
+}
+check_affinities "after the first array"
+
+# One output removed: only that job runs again.
+rm "$scan/BH3.log"
+: >"$tmp/ran.txt"
+if submit; then
+    printf 'BH3.com\n' | cmp -s - "$scan/jobs.list" || fail "second jobs.list: $(cat "$scan/jobs.list")"
+    grep -qxF '#SBATCH --array=1-1' "$scan/jobs.sbatch" || fail "second array: $(grep array "$scan/jobs.sbatch")"
+    wait_for_array "$job_id" && check_completed "$job_id" 1
+    printf 'BH3.com\n' | cmp -s - "$tmp/ran.txt" || fail "second array ran: $(cat "$tmp/ran.txt")"
+fi
+(cd "$scan" && "$bin" collect >/dev/null 2>"$tmp/collect.err") || fail "second collect: status $?: $(cat "$tmp/collect.err")"
+check_affinities "after the second array"
+
+# Nothing left: no third array.
+(cd "$scan" && "$bin" submit --program "$tmp/fake-g16" >"$tmp/submit.out" 2>&1) || fail "third submit: status $?"
+grep -q '^nothing to run' "$tmp/submit.out" || fail "third submit: $(cat "$tmp/submit.out")"
+
+# sbatch refusing for real: a partition that does not exist.
+(cd "$scan" && rm BH3.log && "$bin" submit --program "$tmp/fake-g16" --partition nosuch >"$tmp/submit.out" 2>"$tmp/submit.err")
+status=$?
+[ "$status" -eq 69 ] || fail "unknown partition: status $status, expected 69"
+grep -qi 'partition' "$tmp/submit.err" || fail "sbatch's message not shown: $(cat "$tmp/submit.err")"
+
+[ "$failures" -eq 0 ] || { show_logs; exit 1; }
+echo "Slurm array checks passed"
