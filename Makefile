@@ -14,7 +14,7 @@ PACKAGES ?= 1
 .PHONY: all build demo test test-release test-sanitize examples fuzz bench install clean
 
 # Installs the missing Debian packages of the groups given.
-packages = $(if $(filter 1,$(PACKAGES)),bash tools/install-packages.sh $(1),true)
+packages = $(if $(filter 0,$(PACKAGES)),true,bash tools/install-packages.sh $(1))
 # Configures $(BUILD); the argument is ON or OFF for the tests (GoogleTest is
 # needed only with ON). Given every time, so that `make demo` and `make test`
 # work in either order on the same folder.
