@@ -1,4 +1,7 @@
 # The two commands a new user needs: `make demo` and `make test`.
+# Each first installs the Debian packages it needs (tools/debian-packages.txt)
+# when run as root, or stops and prints the apt-get line to run; PACKAGES=0
+# skips that check.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -6,16 +9,27 @@ JOBS ?= 2
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
+PACKAGES ?= 1
 
 .PHONY: all build demo test test-release test-sanitize examples fuzz bench install clean
 
+# Installs the missing Debian packages of the groups given.
+packages = $(if $(filter 0,$(PACKAGES)),true,bash tools/install-packages.sh $(1))
+# Configures $(BUILD); the argument is ON or OFF for the tests (GoogleTest is
+# needed only with ON). Given every time, so that `make demo` and `make test`
+# work in either order on the same folder.
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+  -DADDUCTPREP_TESTS=$(1) $(CMAKE_FLAGS)
+
 all: build
 
+# The program alone, $(BUILD)/adductprep.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(call packages,build)
+	$(call configure,OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target adductprep
 
-# Builds, runs the bundled formaldehyde example in a scratch folder and shows the job file.
+# Builds the program, runs the bundled formaldehyde example in a scratch folder and shows the job file.
 demo: build
 	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	cd $(BUILD)/demo && ../adductprep < ../../examples/formaldehyde_h.inp
@@ -25,11 +39,15 @@ demo: build
 # Every test, in a release build and again under AddressSanitizer and UBSan.
 test: test-release test-sanitize
 
-test-release: build
+test-release:
+	@$(call packages,build test)
+	$(call configure,ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DADDUCTPREP_SANITIZE=ON $(CMAKE_FLAGS)
+	@$(call packages,build test)
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DADDUCTPREP_SANITIZE=ON -DADDUCTPREP_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
@@ -44,6 +62,7 @@ clean:
 # Runs whole decks from fuzzed standard input for FUZZ_SECONDS (clang, libFuzzer,
 # ASan and UBSan); replays the saved findings in tests/fuzz/regressions first.
 fuzz:
+	@$(call packages,build fuzz)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DADDUCTPREP_FUZZ=ON -DADDUCTPREP_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target adductprep_fuzz
@@ -57,6 +76,7 @@ fuzz:
 BENCH_BUILD ?= build-bench
 BENCH_MICRO ?= 1
 bench:
+	@$(call packages,build bench)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DADDUCTPREP_BENCH=ON -DADDUCTPREP_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run_bench.sh $(BENCH_BUILD) .
