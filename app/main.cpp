@@ -19,7 +19,9 @@
 namespace {
 
 constexpr std::string_view usage_text =
-    "usage: adductprep < deck\n"
+    "usage: adductprep [--bare-sites] [-v | --verbose] < deck\n"
+    "       adductprep collect [DIR]      affinities from finished Gaussian jobs\n"
+    "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
     "       adductprep --help | -h | --version\n"
     "\n"
     "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
@@ -43,7 +45,12 @@ constexpr std::string_view usage_text =
     "instead). Unreadable input or a file that can not be written: a diagnostic\n"
     "on standard error and status 24, 59, 64, 29, 9 or 74.\n"
     "\n"
-    "Options: --help, -h   this text;  --version   the version.\n"
+    "Options:\n"
+    "  --bare-sites   a site with hydrogens and no heavy neighbour (water,\n"
+    "                 ammonia) takes its first hydrogen as the heavy neighbour\n"
+    "  -v, --verbose  one line on standard error saying what was built\n"
+    "  --help, -h     this text;  --version   the version.\n"
+    "  COMMAND --help tells about a command.\n"
     "Manual: man adductprep (doc/adductprep.1), or README.md in the sources.\n";
 
 // False when the text could not be written whole (a closed pipe, a full disk).
@@ -84,32 +91,41 @@ int usage_error(std::string_view argument) {
     return adductprep::status_usage;
 }
 
-int run_process() {
+int run_process(const adductprep::RunOptions& options) {
     adductprep::Io io;
     io.input = adductprep::lines_from_fd(STDIN_FILENO);
     io.out = adductprep::sink_to_fd(STDOUT_FILENO);
     io.err = adductprep::sink_to_fd(STDERR_FILENO);
     if (const char* home = std::getenv("HOME")) io.home = home;
-    const int status = adductprep::run(io);
+    const int status = adductprep::run(io, options);
     return adductprep::finish_streams(io, status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "collect") return adductprep::run_collect(argc, argv);
-    if (argc > 1 && std::string_view(argv[1]) == "submit") return adductprep::run_submit(argc, argv);
-    if (argc > 1) {
-        const std::string_view option = argv[1];
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "collect") return adductprep::run_collect(argc, argv);
+    if (command == "submit") return adductprep::run_submit(argc, argv);
+    adductprep::RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
         const bool help = option == "--help" || option == "-h";
         const bool version = option == "--version";
-        if (argc > 2 && (help || version)) return usage_error(argv[2]);
-        if (help) return print_and_exit(usage_text);
-        if (version) return print_and_exit("adductprep " ADDUCTPREP_VERSION "\n");
-        return usage_error(option);
+        if (help || version) {
+            if (argc > 2) return usage_error(argv[i == 1 ? 2 : 1]);
+            return print_and_exit(help ? usage_text : "adductprep " ADDUCTPREP_VERSION "\n");
+        }
+        if (option == "--bare-sites") {
+            options.bare_sites = true;
+        } else if (option == "-v" || option == "--verbose") {
+            options.verbose = true;
+        } else {
+            return usage_error(option);
+        }
     }
     try {
-        return run_process();
+        return run_process(options);
     } catch (const std::exception& e) {
         write_text(STDERR_FILENO, "adductprep: ");
         write_text(STDERR_FILENO, e.what());

@@ -10,6 +10,7 @@ namespace adductprep {
 
 struct RunOptions {
     bool bare_sites = false;  // let a hydrogen stand in for a bare site's heavy neighbour
+    bool verbose = false;     // one line on standard error saying what was built
 };
 
 // Runs once and returns the exit status: 0 (also after a refusal), 24, 59 or

@@ -26,7 +26,7 @@ for option in --help -h; do
     run_on_endless_input "$option"
     [ "$status" -eq 0 ] || fail "$option: status $status, expected 0"
     [ -s "$work/err" ] && fail "$option: wrote on standard error: $(cat "$work/err")"
-    head -n 1 "$work/out" | grep -qx 'usage: adductprep < deck' || fail "$option: first line is not the usage line"
+    head -n 1 "$work/out" | grep -qxF 'usage: adductprep [--bare-sites] [-v | --verbose] < deck' || fail "$option: first line is not the usage line"
     for part in 'H, Li, BH3 or BF3' '0 add, 1 remove a hydrogen, 2 remove and add' 'man adductprep' '--version'; do
         grep -qF -- "$part" "$work/out" || fail "$option: usage text does not mention '$part'"
     done
