@@ -1,0 +1,38 @@
+#pragma once
+// Distances between the atoms a run placed or moved and the rest of the
+// geometry: the guard against overlapping atoms, and the closest contact a
+// scan reports for each job.
+#include <cstdint>
+#include <optional>
+
+#include "chem/outcome.hpp"
+
+namespace adductprep {
+
+// Atoms nearer than this are on top of each other: no job file can be right.
+inline constexpr double overlap_distance = 0.5;  // Angstrom
+
+// The first molecule atom (input number) that a placed atom overlaps,
+// looking at the placed atoms in order (the bonding atom, a boron group's
+// substituents, then the moved hydrogens by ascending number) and, for each,
+// the molecule atoms written to the job file in input order (the removed
+// hydrogen and the placed atom itself left out).
+std::optional<std::int32_t> first_overlap(const Outcome& geometry);
+
+struct Contact {
+    double distance = 0.0;       // Angstrom
+    std::int32_t placed = 0;     // job-file number of the atom the run placed or moved
+    std::int32_t other = 0;      // job-file number of the atom it comes closest to
+};
+
+// The shortest distance from an atom the run placed or moved to any other
+// atom of the job file, leaving out the bonds the run made itself (site to
+// bonding atom, boron to its substituents, within the group, a moved
+// hydrogen to its site); nothing when the run placed and moved nothing.
+std::optional<Contact> closest_contact(const Outcome& geometry);
+
+// Job-file number of a molecule atom (input number), and of the k-th added atom (0-based).
+std::int32_t job_number_of_atom(const Outcome& geometry, std::int32_t atom);
+std::int32_t job_number_of_added(const Outcome& geometry, std::size_t k);
+
+}  // namespace adductprep
