@@ -10,10 +10,15 @@ namespace {
 using Row = std::array<double, bonded_element_count>;
 
 // Largest bonded distance for each element pair, Angstrom; rows and columns
-// H, B, C, N, O, F, Si, P, S, Cl. Symmetric. Each limit lies some 0.1 to 0.4
-// above the usual single-bond length of the pair (C-H 1.09 -> 1.2, C-C 1.54
-// -> 1.66), generous enough for strained and elongated bonds and short of
-// the nearest non-bonded contacts.
+// H, B, C, N, O, F, Si, P, S, Cl (the first ten elements of `Element`, in
+// that order). Symmetric. Each limit lies some 0.1 to 0.4 above the usual
+// single-bond length of the pair in experimental structures, as collected in
+// standard tables of bond lengths (C-H 1.09 -> 1.2, C-C 1.54 -> 1.66),
+// generous enough for strained and elongated bonds and short of the nearest
+// non-bonded contacts (two hydrogens on one carbon are 1.78 apart, so H-H
+// stops at 0.9). One limit is short of its bond: P-H 1.40 against 1.42 in
+// phosphine. Some of the bonds the program itself builds lie beyond their
+// limit (B-C, B-S, B-Cl, B-B); tests/adduct_lengths_test.cpp lists them.
 constexpr std::array<Row, bonded_element_count> bond_limit_table = {{
     //  H     B     C     N     O     F     Si    P     S     Cl
     {0.9, 1.2, 1.2, 1.3, 1.5, 1.4, 1.6, 1.4, 1.5, 1.6},          // H
@@ -36,7 +41,16 @@ constexpr bool symmetric() {
     }
     return true;
 }
+constexpr bool positive() {
+    for (const Row& row : bond_limit_table) {
+        for (const double limit : row) {
+            if (!(limit > 0.0)) return false;
+        }
+    }
+    return true;
+}
 static_assert(symmetric());
+static_assert(positive());  // 0 would mean "never bonded", which is what a missing pair gets
 static_assert(index(Element::Cl) + 1 == bonded_element_count);
 
 }  // namespace

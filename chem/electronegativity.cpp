@@ -6,14 +6,30 @@ namespace adductprep {
 
 namespace {
 
-// Pauling electronegativities of F, O, Cl, N, Br, S and P; every other
-// element (carbon, boron, silicon, lithium, ...) counts 0.
-// Order: H, B, C, N, O, F, Si, P, S, Cl, Br, other.
-constexpr std::array<double, element_count> electronegativity = {
+// Weight of each element in the environment sum, indexed by `Element`
+// (H, B, C, N, O, F, Si, P, S, Cl, Br, other): the Pauling electronegativity
+// of the seven heteroatoms that pull electron density, F, O, Cl, N, Br, S and
+// P, on the Pauling scale as tabulated in standard references (the revised
+// values of Allred, 1961, two decimals). Hydrogen, boron, carbon, silicon and
+// every other element count 0 by design: the sum measures how crowded a
+// point is by electronegative heteroatoms, not by the molecule's backbone.
+static constexpr std::array<double, element_count> electronegativity = {
     0, 0, 0, 3.04, 3.44, 3.98, 0, 2.19, 2.58, 3.16, 2.96, 0};
-static_assert(index(Element::other) + 1 == electronegativity.size());
+static_assert(electronegativity.size() == index(Element::other) + 1);
+// The Pauling order of the seven, so two swapped entries cannot pass.
+static_assert(electronegativity[index(Element::F)] > electronegativity[index(Element::O)] &&
+              electronegativity[index(Element::O)] > electronegativity[index(Element::Cl)] &&
+              electronegativity[index(Element::Cl)] > electronegativity[index(Element::N)] &&
+              electronegativity[index(Element::N)] > electronegativity[index(Element::Br)] &&
+              electronegativity[index(Element::Br)] > electronegativity[index(Element::S)] &&
+              electronegativity[index(Element::S)] > electronegativity[index(Element::P)] &&
+              electronegativity[index(Element::P)] > 0.0);
 
-constexpr double cut_off = 10.0;  // Angstrom, inclusive
+// Angstrom, inclusive. A term at 10 Angstrom is 1/100 of the same atom's at
+// 1 Angstrom; the cut-off keeps the sum to the surroundings of the point
+// (a small molecule lies wholly inside it) and the score of a point
+// independent of distant atoms in a large system.
+static constexpr double cut_off = 10.0;
 
 }  // namespace
 

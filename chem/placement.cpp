@@ -44,30 +44,36 @@ Placement axial(const Site& site) {
 
 // Two heavy neighbours: the outward bisector; for a nearly linear site
 // (angle beyond about 162 degrees, cosine below -0.95) the plane normal.
+// Near 180 degrees the bisector shrinks to nothing and its direction is
+// rounding noise, while the normal is still well defined; from 162 degrees
+// on, the normal is the better of the two.
 Placement two_heavy(const Site& site) {
+    constexpr double nearly_linear_cosine = -0.95;  // cos 161.8 degrees
     const Vec3 s = site.at();
     const Vec3 a = site.heavy(0) - s;
     const Vec3 b = site.heavy(1) - s;
     const double cosine = dot(b, a) / length(a) / length(b);
-    const Vec3 v = (cosine >= -0.95 || std::isnan(cosine)) ? (Vec3{} - a) - b : cross(a, b);
+    const Vec3 v = (cosine >= nearly_linear_cosine || std::isnan(cosine)) ? (Vec3{} - a) - b : cross(a, b);
     const Vec3 direction = unit(v);
     return {direction * site.bond_length(), {}};
 }
 
 // Three heavy neighbours: normal to their plane, on the side away from them.
 // Only a (nearly) planar site, whose three angles add up to 350 degrees or
-// more (360 when flat), has two open faces; there the boron groups and
-// lithium take the face whose surroundings score better, and a tie flips to
-// the other face.
+// more (360 when flat), has two open faces. 350 lies between a flat site
+// (boranes, carbocations, amides: 360) and a pyramidal one (trimethylamine
+// about 333, trimethylphosphine about 296), allowing a few degrees of
+// puckering. There the boron groups and lithium take the face whose
+// surroundings score better, and a tie flips to the other face.
 Placement three_heavy(const Site& site) {
     constexpr double planar_angle_sum = 350.0;
     const Vec3 s = site.at();
     const Vec3 k1 = site.heavy(0), k2 = site.heavy(1), k3 = site.heavy(2);
     Vec3 added = unit(cross(k2 - k1, k3 - k1));
-    const double L = site.bond_length();
-    Vec3 v = added * L;
+    const double bond_length = site.bond_length();
+    Vec3 v = added * bond_length;
     const Vec3 d = s * 3.0 - k1 - k2 - k3;
-    if (dot(d, v) / L / length(d) < 0) v = -v;
+    if (dot(d, v) / bond_length / length(d) < 0) v = -v;
     added = v;
 
     const Vec3 a = k1 - s, b = k2 - s, c = k3 - s;
@@ -91,12 +97,13 @@ Placement one_heavy_one_hydrogen(const Site& site) {
 
 // Two heavy neighbours and one hydrogen: the hydrogen and the added atom take
 // two directions 107 degrees apart (about the tetrahedral angle, 109.5,
-// closed a little as in amines), above and below the plane of the heavy
-// neighbours, bisected by their outward bisector. The hydrogen keeps its
-// bond length; the added atom takes the place that scores better, a tie
-// keeping it below the plane (d2).
+// closed a little, as the H-N-H angle of ammonia, 106.7), above and below
+// the plane of the heavy neighbours, bisected by their outward bisector. The
+// hydrogen keeps its bond length; the added atom takes the place that scores
+// better, a tie keeping it below the plane (d2).
 Placement two_heavy_one_hydrogen(const Site& site) {
     constexpr double half_angle = 0.9337511498169663;  // 53.5 degrees in radians
+    static_assert(half_angle == 53.5 * std::numbers::pi / 180.0);
     const Vec3 s = site.at();
     const Vec3 a = unit(s - site.heavy(0));
     const Vec3 b = unit(s - site.heavy(1));
@@ -104,18 +111,18 @@ Placement two_heavy_one_hydrogen(const Site& site) {
     const Vec3 n = unit(cross(a, b));
     const Vec3 d1 = unit(c * std::cos(half_angle) + n * std::sin(half_angle));
     const Vec3 d2 = unit(c * std::cos(half_angle) - n * std::sin(half_angle));
-    const double L = site.bond_length();
+    const double bond_length = site.bond_length();
     const std::int32_t h = site.hydrogen_atom(0);
 
     const double r = length(site.hydrogen(0) - s);
     const Vec3 hydrogen_up = s + d1 * r;
-    const Vec3 added_down = unit(d2) * L;
+    const Vec3 added_down = unit(d2) * bond_length;
     if (site.group == Group::H) return {added_down, {{h, hydrogen_up}}};  // the two places are alike for a proton
 
     // The hydrogen's distance is taken again from its place along d1, as the
     // rule has always done; it can differ from r in the last bit.
     const double r_again = length(hydrogen_up - s);
-    const Vec3 added_up = unit(d1) * L;
+    const Vec3 added_up = unit(d1) * bond_length;
     if (site.score(s + added_down) >= site.score(s + added_up)) return {added_down, {{h, s + d1 * r_again}}};
     return {added_up, {{h, s + d2 * r_again}}};
 }
@@ -127,27 +134,28 @@ Placement three_heavy_one_hydrogen(const Site& site) {
 }
 
 // Two hydrogens: the two hydrogens and the added atom take the three
-// tetrahedral places F1, F2, F3 away from the first heavy neighbour; the
-// added atom takes the place whose surroundings score best, ties going to
-// F1, then F2, and the hydrogens the other two in order.
+// tetrahedral places away from the first heavy neighbour (those of a methyl
+// group on the bond from it, place1 to place3); the added atom takes the
+// place whose surroundings score best, ties going to place1, then place2,
+// and the hydrogens the other two in order.
 Placement two_hydrogens(const Site& site) {
     const Vec3 s = site.at();
-    const auto [F1, F2, F3] = rotate_methyl(s, site.heavy(0));
-    const double L = site.bond_length();
+    const auto [place1, place2, place3] = rotate_methyl(s, site.heavy(0));
+    const double bond_length = site.bond_length();
     const auto configuration = [&](Vec3 first, Vec3 second, Vec3 added) {
-        return Placement{unit(added) * L,
+        return Placement{unit(added) * bond_length,
                          {{site.hydrogen_atom(0), s + first}, {site.hydrogen_atom(1), s + second}}};
     };
-    if (site.group == Group::H) return configuration(F1, F2, F3);
+    if (site.group == Group::H) return configuration(place1, place2, place3);
 
-    const double S3 = site.score(s + unit(F3) * L);
-    const double S2 = site.score(s + unit(F2) * L);
-    const double S1 = site.score(s + unit(F1) * L);
-    if (S1 >= S2 && S1 >= S3) return configuration(F2, F3, F1);
-    if (S2 >= S1 && S2 >= S3) return configuration(F1, F3, F2);
-    if (S3 >= S1 && S3 >= S2) return configuration(F1, F2, F3);
-    // Scores that do not compare (not numbers): the added atom on F1.
-    return configuration(F2, F3, F1);
+    const double score3 = site.score(s + unit(place3) * bond_length);
+    const double score2 = site.score(s + unit(place2) * bond_length);
+    const double score1 = site.score(s + unit(place1) * bond_length);
+    if (score1 >= score2 && score1 >= score3) return configuration(place2, place3, place1);
+    if (score2 >= score1 && score2 >= score3) return configuration(place1, place3, place2);
+    if (score3 >= score1 && score3 >= score2) return configuration(place1, place2, place3);
+    // Scores that do not compare (not numbers): the added atom on place1.
+    return configuration(place2, place3, place1);
 }
 
 // One heavy neighbour and three hydrogens: along the axis from the heavy

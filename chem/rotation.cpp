@@ -9,8 +9,17 @@ namespace adductprep {
 
 namespace {
 
-// Offsets from the base, Angstrom: a methyl group on a C-C bond (C-C 1.54,
-// C-H 1.07, all angles tetrahedral).
+// Offsets from the base, Angstrom. The templates were built in single
+// precision and are kept exactly as stored, widened to double (the methyl
+// centre's offsets are float values; the other offsets are sums of float
+// values formed in double), so their lengths and angles hold to about 1e-7,
+// not to the last bit. Rounding them to the decimals
+// they stand for would move output coordinates in the seventh decimal.
+//
+// A methyl group on a C-C bond: C-C 1.54 (ethane), C-H 1.07 (a little short
+// of the 1.09 measured in alkanes), all angles tetrahedral. It supplies the
+// directions of a site's two hydrogens and the added atom; the placement
+// scales the direction of the added atom to its own length.
 constexpr Template methyl = {
     {0.5133329033851624, 0.7259626984596252, 1.2574050426483154},
     {{{1.5833329558372498, 0.7259626984596252, 1.2574050426483154},
@@ -18,7 +27,10 @@ constexpr Template methyl = {
       {0.15666627883911133, 0.22155964374542236, 2.131056249141693}}},
 };
 
-// Boron 1.65 from the base in both; B-H 1.18, B-F 1.46, all angles tetrahedral.
+// Boron 1.65 from the base in both (a dative bond of a Lewis adduct; only
+// the direction enters the result); B-H 1.18, close to the 1.19-1.21 of
+// boranes and their adducts; B-F 1.46, longer than the 1.37-1.40 measured in
+// tetrahedral BF3 adducts and BF4-. All angles tetrahedral.
 constexpr Vec3 boron = {0.5498591661453247, 0.7763000279664993, 1.348151795566082};
 constexpr Template borane = {
     boron,
@@ -33,7 +45,37 @@ constexpr Template boron_trifluoride = {
       {-0.27817201614379883, 0.40882132947444916, 2.493107557296753}}},
 };
 
-constexpr double rotation_tolerance = 0.001;  // square Angstrom
+// Lengths (Angstrom) and tetrahedral angles of a template, to `slack`:
+// centre at `axis` from the base, each substituent at `bond` from the centre,
+// cos(base-centre-substituent) and cos(substituent-centre-substituent) both
+// -1/3. Squared lengths and dot products, so it runs at compile time.
+constexpr bool tetrahedral(const Template& shape, double axis, double bond, double slack) {
+    const auto near = [slack](double value, double wanted) { return value - wanted <= slack && wanted - value <= slack; };
+    const Vec3 to_base = -shape.centre;
+    if (!near(dot(to_base, to_base), axis * axis)) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Vec3 b = shape.substituents[k] - shape.centre;
+        const Vec3 next = shape.substituents[(k + 1) % 3] - shape.centre;
+        if (!near(dot(b, b), bond * bond)) return false;
+        if (!near(dot(b, to_base), -bond * axis / 3.0)) return false;
+        if (!near(dot(b, next), -bond * bond / 3.0)) return false;
+    }
+    return true;
+}
+static_assert(tetrahedral(methyl, 1.54, 1.07, 1e-6));
+static_assert(tetrahedral(borane, 1.65, 1.18, 1e-6));
+static_assert(tetrahedral(boron_trifluoride, 1.65, 1.46, 1e-6));
+
+constexpr bool single_precision(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
+static_assert(single_precision(methyl.centre.x) && single_precision(methyl.centre.y) &&
+              single_precision(methyl.centre.z));
+
+// How far a turned axis may miss the target direction: the length of their
+// cross product, in square Angstrom (it grows with both lengths). A correct
+// turn leaves rounding only, about 1e-14 near the origin; a turn the wrong
+// way misses by the order of the product of the lengths, about 1. 0.001 lies
+// many orders of magnitude from both.
+constexpr double rotation_tolerance = 0.001;
 
 using Matrix = std::array<std::array<double, 3>, 3>;
 
