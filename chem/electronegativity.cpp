@@ -10,12 +10,16 @@ namespace {
 // (H, B, C, N, O, F, Si, P, S, Cl, Br, other): the Pauling electronegativity
 // of the seven heteroatoms that pull electron density, F, O, Cl, N, Br, S and
 // P, on the Pauling scale as tabulated in standard references (the revised
-// values of Allred, 1961, two decimals). Hydrogen, boron, carbon, silicon and
-// every other element count 0 by design: the sum measures how crowded a
-// point is by electronegative heteroatoms, not by the molecule's backbone.
+// values of Allred, 1961, to two decimals). Hydrogen, boron, carbon, silicon,
+// lithium and every other element count 0 by design: the sum measures how
+// crowded a point is by electronegative heteroatoms, not by the backbone.
+//
+// The cut-off below is in Angstrom and inclusive. A term at 10 Angstrom is
+// 1/100 of the same atom's at 1 Angstrom; the cut-off keeps a point's score
+// to its surroundings (a small molecule lies wholly inside it) rather than
+// to distant parts of a large system.
 static constexpr std::array<double, element_count> electronegativity = {
     0, 0, 0, 3.04, 3.44, 3.98, 0, 2.19, 2.58, 3.16, 2.96, 0};
-static_assert(electronegativity.size() == index(Element::other) + 1);
 // The Pauling order of the seven, so two swapped entries cannot pass.
 static_assert(electronegativity[index(Element::F)] > electronegativity[index(Element::O)] &&
               electronegativity[index(Element::O)] > electronegativity[index(Element::Cl)] &&
@@ -24,12 +28,9 @@ static_assert(electronegativity[index(Element::F)] > electronegativity[index(Ele
               electronegativity[index(Element::Br)] > electronegativity[index(Element::S)] &&
               electronegativity[index(Element::S)] > electronegativity[index(Element::P)] &&
               electronegativity[index(Element::P)] > 0.0);
+static_assert(index(Element::other) + 1 == electronegativity.size());
 
-// Angstrom, inclusive. A term at 10 Angstrom is 1/100 of the same atom's at
-// 1 Angstrom; the cut-off keeps the sum to the surroundings of the point
-// (a small molecule lies wholly inside it) and the score of a point
-// independent of distant atoms in a large system.
-static constexpr double cut_off = 10.0;
+constexpr double cut_off = 10.0;  // Angstrom, inclusive
 
 }  // namespace
 

@@ -16,7 +16,7 @@ std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int3
 
 Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
                              const SiteNeighbours& site, const std::vector<std::int32_t>& candidates) {
-    const double bond_length = added_bond_length(group, molecule, site_atom, site);
+    const double L = added_bond_length(group, molecule, site_atom, site);
     std::size_t best = 0;
     double best_score = -std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -30,8 +30,7 @@ Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, G
     replacement.removed_hydrogen = candidates[best];
     const Vec3 bond = position(molecule, replacement.removed_hydrogen) - position(molecule, site_atom);
     const double r0 = length(bond);
-    replacement.site_to_added = {(bond.x * bond_length) / r0, (bond.y * bond_length) / r0,
-                                 (bond.z * bond_length) / r0};
+    replacement.site_to_added = {(bond.x * L) / r0, (bond.y * L) / r0, (bond.z * L) / r0};
     return replacement;
 }
 

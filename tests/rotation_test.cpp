@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "chemistry_support.hpp"
+#include "chem/bond_limits.hpp"
 #include "chem/rotation.hpp"
 
 namespace adductprep {
@@ -95,6 +97,27 @@ TEST(Rotation, TetrahedralAboutTheBond) {
             SCOPED_TRACE(std::string(m.name) + " target (" + std::to_string(p.target.x) + ", " +
                          std::to_string(p.target.y) + ", " + std::to_string(p.target.z) + ")");
             expect_tetrahedral(m.rotation(p.target, p.base), p.target, p.base, m.substituent_length);
+        }
+    }
+}
+
+// The bonds inside the groups the templates build are ones the program's
+// own neighbour search counts: methyl C-H 1.07 within the C-H limit 1.2,
+// B-H 1.18 within 1.2, B-F 1.46 within 1.5. Measured on rotated results, so
+// the templates' single-precision lengths are what is checked.
+TEST(Rotation, SubstituentBondsWithinTheBondLimits) {
+    struct Bond {
+        Rotation rotation;
+        Element centre, substituent;
+    };
+    const Bond bonds[] = {{rotate_methyl, Element::C, Element::H},
+                          {rotate_borane, Element::B, Element::H},
+                          {rotate_boron_trifluoride, Element::B, Element::F}};
+    for (const Bond& bond : bonds) {
+        const std::optional<double> limit = bond_limit(bond.centre, bond.substituent);
+        ASSERT_TRUE(limit);
+        for (const Pair& p : pairs) {
+            for (const Vec3& v : bond.rotation(p.target, p.base)) EXPECT_LE(length(v), *limit);
         }
     }
 }
