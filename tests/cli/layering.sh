@@ -25,7 +25,7 @@ for layer in chem text gaussian app; do
         checked=$((checked + 1))
         while IFS= read -r line; do
             number=${line%%:*}
-            target=$(sed -E 's/^[^"]*"([^"]*)".*/\1/' <<<"${line#*:}")
+            [[ ${line#*:} =~ \"([^\"]*)\" ]] && target=${BASH_REMATCH[1]}
             folder=${target%%/*}
             if [ "$folder" = "$target" ]; then
                 fail "$layer/${file##*/}:$number includes \"$target\", which names no folder"
