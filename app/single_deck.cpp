@@ -1,10 +1,15 @@
 #include "app/single_deck.hpp"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/status.hpp"
 #include "chem/build.hpp"
 #include "gaussian/job_file.hpp"
 #include "text/input_deck.hpp"
 #include "text/records.hpp"
+#include "text/shown.hpp"
 
 namespace adductprep {
 
@@ -29,7 +34,8 @@ void report_refusal(Io& io, const Refusal& refusal) {
     append_message(io.out.text, refusal.message);
 }
 
-void write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
+// Returns the path written.
+std::string write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
     JobSettings settings;
     settings.checkpoint_name = deck.checkpoint_name;
     settings.processor_count = deck.processor_count;
@@ -37,21 +43,113 @@ void write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
     OutputFile file = open_output_file(io, deck.job_name);
     write_job_text(file.sink, outcome, settings);
     close_output_file(io, file);
+    return file.path;
+}
+
+void report_line(Sink& err, std::string_view line) {
+    err.text += "adductprep: ";
+    err.text += line;
+    err.text += '\n';
+}
+
+void report_warnings(Sink& err, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) report_line(err, "warning: " + warning);
+}
+
+// A record's text on one line: its line breaks and the blanks that pad its
+// numbers to their columns say nothing in a sentence.
+std::string one_line(const Message& message) {
+    std::string record;
+    append_message(record, message);
+    std::string line;
+    for (const char c : record) {
+        const bool blank = c == ' ' || c == '\n';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    if (!line.empty() && line.back() == ' ') line.pop_back();
+    return escaped(line);
+}
+
+std::string stop_line(std::string_view reason) { return "no job file: " + std::string(reason); }
+
+std::string stop_line(const Refusal& refusal) {
+    std::string line = stop_line(one_line(refusal.message));
+    if (refusal.target == RefusalTarget::error_file) line += " (written to error.dat)";
+    return line;
+}
+
+std::string counted(std::int32_t count, std::string_view noun) {
+    std::string text = decimal(count);
+    text += ' ';
+    text += noun;
+    if (count != 1) text += 's';
+    return text;
+}
+
+// An atom as the user knows it: its symbol as read and its number ("O2").
+std::string atom_named(const Molecule& molecule, std::int32_t atom) {
+    const Symbol read = symbol(molecule, atom);
+    std::string_view name = text(read);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return escaped(name) + decimal(atom);
+}
+
+// What was built, for -v: the group and its site, the site's neighbours, the
+// bond, the hydrogen removed, charge and multiplicity.
+std::string built_line(const Request& request, const Outcome& outcome) {
+    const Molecule& molecule = outcome.molecule;
+    const SiteSummary& site = outcome.site;
+    const std::string neighbours = " (" + counted(site.heavy_count, "heavy neighbour") + ", " +
+                                   counted(site.hydrogen_count, "hydrogen") + ")";
+    std::string line;
+    if (adds_group(request)) {
+        line = "built " + std::string(name_of(request.group)) + " on " + atom_named(molecule, site.atom) +
+               neighbours + ", bond " + fixed_decimals(site.bond_length, 2) + " A";
+    } else {
+        line = "no group added, site " + atom_named(molecule, site.atom) + neighbours;
+    }
+    if (outcome.removed_hydrogen != 0) {
+        line += ", removed " + atom_named(molecule, outcome.removed_hydrogen) + " from " +
+                atom_named(molecule, request.removal_atom);
+    } else {
+        line += ", no hydrogen removed";
+    }
+    line += ", charge " + decimal(outcome.charge) + ", multiplicity " + decimal(outcome.multiplicity);
+    return line;
 }
 
 void run_deck(Io& io, const RunOptions& options) {
     Input input = read_input(io.input);
+    report_warnings(io.err, input.warnings);
     const Request request = request_of(input.deck, options.bare_sites);
     // The deck's own checks come first, then the job file's name.
-    if (const auto refusal = check_request(input.molecule, request)) return report_refusal(io, *refusal);
+    if (const auto refusal = check_request(input.molecule, request)) {
+        report_refusal(io, *refusal);
+        if (options.verbose) report_line(io.err, stop_line(*refusal));
+        return;
+    }
     if (text_equal(input.deck.job_name, "")) {
         append_record(io.out.text, {"job file name is blank"});
+        if (options.verbose) report_line(io.err, stop_line("job file name is blank"));
         return;
     }
     const Outcome outcome = build_geometry(std::move(input.molecule), request);
     report_notes(io.out, outcome);
-    if (outcome.refusal) return report_refusal(io, *outcome.refusal);
-    write_job_file(io, input.deck, outcome);
+    if (outcome.refusal) {
+        report_refusal(io, *outcome.refusal);
+        if (options.verbose) report_line(io.err, stop_line(*outcome.refusal));
+        return;
+    }
+    std::string path;
+    try {
+        path = write_job_file(io, input.deck, outcome);
+    } catch (const Stop&) {
+        // The diagnostic is out; say what would have been written.
+        if (options.verbose) report_line(io.err, built_line(request, outcome) + ", job file not written");
+        throw;
+    }
+    if (options.verbose) report_line(io.err, built_line(request, outcome) + ", wrote " + escaped(path));
 }
 
 }  // namespace

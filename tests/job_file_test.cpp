@@ -129,10 +129,11 @@ struct WholeCase {
     DeckSpec deck;
     Job job;
     std::string out;  // messages on standard output
+    std::string err;  // warnings on standard error
 };
 
 WholeCase with_deck(std::string name, void (*edit)(DeckSpec&), void (*job_edit)(Job&), std::string out = "") {
-    WholeCase k{std::move(name), formaldehyde(), Job{}, std::move(out)};
+    WholeCase k{std::move(name), formaldehyde(), Job{}, std::move(out), ""};
     edit(k.deck);
     job_edit(k.job);
     return k;
@@ -151,8 +152,14 @@ TEST(JobFile, WholeFiles) {
                   [](Job& j) { j.nproc = " %nprocshared=  2147483647"; }),
         with_deck("checkpoint of 25 characters", [](DeckSpec& d) { d.chkfile = "abcdefghijklmnopqrstuvwxy"; },
                   [](Job& j) { j.chk = " %chk=abcdefghijklmnopqrstuvwxy"; }),
-        with_deck("checkpoint cut to 25", [](DeckSpec& d) { d.chkfile = "abcdefghijklmnopqrstuvwxyz.chk"; },
-                  [](Job& j) { j.chk = " %chk=abcdefghijklmnopqrstuvwxy"; }),
+        // The cut is the field's rule, said on standard error.
+        [] {
+            WholeCase k = with_deck("checkpoint cut to 25", [](DeckSpec& d) { d.chkfile = "abcdefghijklmnopqrstuvwxyz.chk"; },
+                                    [](Job& j) { j.chk = " %chk=abcdefghijklmnopqrstuvwxy"; });
+            k.err = "adductprep: warning: checkpoint file name 'abcdefghijklmnopqrstuvwxyz.chk' cut to 25 characters: "
+                    "'abcdefghijklmnopqrstuvwxy'\n";
+            return k;
+        }(),
         with_deck("short checkpoint", [](DeckSpec& d) { d.chkfile = "c"; },
                   [](Job& j) { j.chk = " %chk=c                        "; }),
         with_deck("lithium", [](DeckSpec& d) { d.group = "Li"; },
@@ -182,7 +189,7 @@ TEST(JobFile, WholeFiles) {
         SCOPED_TRACE(k.name);
         const RunResult result = run_deck(k.deck);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, k.err);
         EXPECT_EQ(result.out, k.out);
         ASSERT_EQ(result.files.size(), 1u);
         ASSERT_EQ(result.files.count("formaldehyde_h.com"), 1u);

@@ -1,11 +1,14 @@
 #include "text/input_deck.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <span>
 
 #include "text/memory_hints.hpp"
+#include "text/input_error.hpp"
 #include "text/list_read.hpp"
+#include "text/shown.hpp"
 
 namespace adductprep {
 
@@ -71,13 +74,92 @@ std::size_t make_atoms_resident(const Molecule& molecule, std::size_t from) {
     return to;
 }
 
+// What was being read, so that a deck shifted by a line shows as one: a
+// label met where the processor count belongs names both.
+void add_item(InputError& error, std::string_view item) {
+    error.message += " while reading ";
+    error.message += item;
+}
+
+// The values the user counts: the atom count, then the eight after the atoms.
+constexpr int deck_value_count = 9;
+
+std::string deck_value(std::string_view name, int number) {
+    std::string item = "the ";
+    item += name;
+    item += " (deck value ";
+    item += decimal(number);
+    item += " of ";
+    item += decimal(deck_value_count);
+    item += ')';
+    return item;
+}
+
+void read_value(LineSource& source, std::initializer_list<Field> fields, std::string_view name, int number) {
+    try {
+        free_form_read(source, fields);
+    } catch (InputError& error) {
+        add_item(error, deck_value(name, number));
+        throw;
+    }
+}
+
+// A line read for its place only: a title, a label or a blank line.
+void read_line(LineSource& source, std::string_view item) {
+    try {
+        skip_line(source);
+    } catch (InputError& error) {
+        add_item(error, item);
+        throw;
+    }
+}
+
+// A plain .xyz file ends here: say that the deck is what is missing.
+void read_first_deck_line(LineSource& source) {
+    try {
+        skip_line(source);
+    } catch (InputError& error) {
+        if (error.status == status_end_of_file) {
+            error.message += ": the 17-line control deck after the molecule is missing";
+        } else {
+            add_item(error, "the label before the run mode");
+        }
+        throw;
+    }
+}
+
+// Room enough to show a cut value as a diagnostic shows any value: 40
+// bytes, and one more to know that there were more.
+constexpr std::size_t read_width = 41;
+
+// A text value into its fixed-width field. The value is read wider than the
+// field, so that a cut that drops more than blanks is reported, as it was
+// read and as it is used.
+void read_text_value(LineSource& source, std::string& field_text, std::string_view name, int number,
+                     std::vector<std::string>& warnings) {
+    std::string wide(std::max(read_width, field_text.size()), ' ');
+    wide.replace(0, field_text.size(), field_text);
+    read_value(source, {field(wide)}, name, number);
+    const std::size_t width = field_text.size();
+    field_text = wide.substr(0, width);
+    const std::size_t last = wide.find_last_not_of(' ');
+    if (last == std::string::npos || last < width) return;
+    warnings.push_back(std::string(name) + " " + quoted_escaped(std::string_view(wide).substr(0, last + 1)) +
+                       " cut to " + decimal(width) + " characters: " + quoted_escaped(field_text));
+}
+
 void read_atoms(LineSource& input, Molecule& molecule) {
     reserve_atoms(input, molecule);
     std::size_t resident = 0;
     for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
-        read_atom_line(input, std::span<char>(symbol), xyz);
+        try {
+            read_atom_line(input, std::span<char>(symbol), xyz);
+        } catch (InputError& error) {
+            add_item(error, "atom " + decimal(i + 1) + " of " + decimal(molecule.atom_count));
+            throw;
+        }
         if (molecule.positions.size() == molecule.positions.capacity()) {
             grow_atoms(molecule);
             resident = molecule.positions.size();
@@ -93,28 +175,28 @@ Input read_input(LineSource& source) {
     Input input;
     Molecule& molecule = input.molecule;
     Deck& deck = input.deck;
-    free_form_read(source, {&molecule.atom_count});
-    skip_line(source);  // title of the molecule
+    read_value(source, {&molecule.atom_count}, "atom count", 1);
+    read_line(source, "the title line");
     read_atoms(source, molecule);
-    skip_line(source);
-    free_form_read(source, {&deck.run_mode});
-    skip_line(source);
+    read_first_deck_line(source);
+    read_value(source, {&deck.run_mode}, "run mode", 2);
+    read_line(source, "the line after the run mode");
     deck.site_atom = 0;
     deck.removal_atom = 0;
-    skip_line(source);
-    free_form_read(source, {&deck.site_atom});
-    skip_line(source);
-    skip_line(source);
-    free_form_read(source, {&deck.removal_atom});
-    skip_line(source);
-    skip_line(source);
-    free_form_read(source, {field(deck.group)});
-    skip_line(source);
-    skip_line(source);
-    free_form_read(source, {field(deck.job_name)});
-    free_form_read(source, {field(deck.checkpoint_name)});
-    free_form_read(source, {&deck.processor_count});
-    free_form_read(source, {&deck.solvent_model});
+    read_line(source, "the label before the site atom");
+    read_value(source, {&deck.site_atom}, "site atom", 3);
+    read_line(source, "the line after the site atom");
+    read_line(source, "the label before the removal atom");
+    read_value(source, {&deck.removal_atom}, "removal atom", 4);
+    read_line(source, "the line after the removal atom");
+    read_line(source, "the label before the group");
+    read_text_value(source, deck.group, "group", 5, input.warnings);
+    read_line(source, "the line after the group");
+    read_line(source, "the label before the file names");
+    read_text_value(source, deck.job_name, "job file name", 6, input.warnings);
+    read_text_value(source, deck.checkpoint_name, "checkpoint file name", 7, input.warnings);
+    read_value(source, {&deck.processor_count}, "processor count", 8);
+    read_value(source, {&deck.solvent_model}, "solvent model", 9);
     return input;
 }
 

@@ -3,6 +3,7 @@
 // 17-line control deck.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chem/molecule.hpp"
 #include "chem/request.hpp"
@@ -26,9 +27,14 @@ struct Deck {
 struct Input {
     Molecule molecule;
     Deck deck;
+    // Values cut to their field, each as "group 'BH3THF' cut to 3
+    // characters: 'BH3'" (without the program's name).
+    std::vector<std::string> warnings;
 };
 
-// Reads the molecule and the deck; unreadable input throws InputError.
+// Reads the molecule and the deck; unreadable input throws InputError, its
+// message ending in what was being read ("while reading the processor count
+// (deck value 8 of 9)", "while reading atom 12 of 12").
 Input read_input(LineSource& input);
 
 // What the deck asks of the chemistry.

@@ -42,7 +42,7 @@ fi
 
 # The diagnostic names the end of file.
 err=$(printf '%s' "$short_input" | timeout 10 "$bin" 2>&1 >/dev/null)
-[ "$err" = "adductprep: end of file on standard input after line 4 (error 24)" ] ||
+[ "$err" = "adductprep: end of file on standard input after line 4 (error 24) while reading atom 3 of 2000000000" ] ||
     fail "unexpected diagnostic: $err"
 
 # Negative counts read no atom lines.

@@ -158,8 +158,29 @@ inline bool is_valence_error_file(std::string_view content) {
     return true;
 }
 
+// Standard error after the warnings about values cut to their fields, which
+// come first, one line each. `printable` is false when a warning is not a
+// line of printable text.
+inline std::string_view after_warnings(std::string_view err, bool& printable) {
+    constexpr std::string_view mark = "adductprep: warning: ";
+    printable = true;
+    while (err.starts_with(mark)) {
+        const std::size_t end = err.find('\n');
+        if (end == std::string_view::npos) {
+            printable = false;
+            return {};
+        }
+        for (const char c : err.substr(0, end)) printable = printable && c >= 0x20 && c < 0x7f;
+        err.remove_prefix(end + 1);
+    }
+    return err;
+}
+
 // Empty when the run kept every promise, else the first one it broke.
 inline std::string run_problem(const RunResult& r) {
+    bool warnings_printable = true;
+    const std::string err(after_warnings(r.err, warnings_printable));
+    if (!warnings_printable) return "a warning is not one line of printable text: '" + r.err + "'";
     const std::vector<std::string_view> out_lines = split_lines(r.out);
     bool only_continuing = true;
     for (std::string_view l : out_lines) only_continuing = only_continuing && is_continuing_record(l);
@@ -168,18 +189,19 @@ inline std::string run_problem(const RunResult& r) {
         const bool unreadable = r.status == 24 || r.status == 59 || r.status == 64;
         // In memory the only file that can not be created is one whose name
         // holds a NUL byte.
-        const bool bad_name = r.status == 74 && r.err.find("NUL") != std::string::npos;
+        const bool bad_name = r.status == 74 && err.find("NUL") != std::string::npos;
         if (!unreadable && !bad_name) return "exit status " + std::to_string(r.status);
         if (!r.files.empty()) return "a file was written by a run that failed";
         if (unreadable && !r.out.empty()) return "standard output written before the input was read";
         if (!only_continuing) return "a run that failed printed a fatal record";
-        if (!r.err.starts_with("adductprep: ") || r.err.back() != '\n' ||
-            r.err.find('\n') != r.err.size() - 1) {
+        // Warnings follow a complete read only.
+        if (unreadable && err.size() != r.err.size()) return "a run that could not read its input warned";
+        if (!err.starts_with("adductprep: ") || err.back() != '\n' || err.find('\n') != err.size() - 1) {
             return "the diagnostic is not one line: '" + r.err + "'";
         }
         return {};
     }
-    if (!r.err.empty()) return "a run with status 0 wrote on standard error: '" + r.err + "'";
+    if (!err.empty()) return "a run with status 0 wrote more than warnings on standard error: '" + r.err + "'";
     if (!r.out.empty() && r.out.back() != '\n') return "standard output does not end with a line feed";
 
     const std::string* job = nullptr;
