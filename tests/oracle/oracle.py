@@ -634,11 +634,11 @@ class Run:
         K = [self.pos(a) for a in self.heavy]
         is_proton = self.group() == "H"
 
-        if hy == 0 and hc == 1:                      # R1
+        if hy == 0 and hc == 1:  # one heavy neighbour: axial
             v = unit(vsub(s, K[0]))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 0 and hc == 2:                    # R2
+        elif hy == 0 and hc == 2:  # two heavy neighbours
             a = vsub(K[0], s)
             b = vsub(K[1], s)
             cosv = fdiv(fdiv(dot(b, a), length(a)), length(b))
@@ -650,7 +650,7 @@ class Run:
             v = unit(v)
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 0 and hc == 3:                    # R3
+        elif hy == 0 and hc == 3:  # three heavy neighbours
             u = vsub(K[1], K[0])
             w = vsub(K[2], K[0])
             v = unit(cross(u, w))
@@ -674,13 +674,13 @@ class Run:
                     sm = self.position_score(vsub(s, self.vector3))
                     if sm >= sp:
                         self.vector3 = vneg(self.vector3)
-        elif hy == 1 and hc == 1:                    # R4
+        elif hy == 1 and hc == 1:  # one heavy neighbour, one hydrogen
             a = unit(vsub(s, K[0]))
             b = unit(vsub(s, self.pos(self.hydrogens[0])))
             v = unit(vadd(a, b))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 1 and hc == 2:                    # R5
+        elif hy == 1 and hc == 2:  # two heavy neighbours, one hydrogen
             h1 = self.hydrogens[0]
             a = unit(vsub(s, K[0]))
             b = unit(vsub(s, K[1]))
@@ -706,11 +706,11 @@ class Run:
                     self.set_h(h1, vadd(s, vscale(d1, r)))
                 else:
                     self.vector3 = vscale(unit(d1), L)
-        elif hy == 1 and hc == 3:                    # R6
+        elif hy == 1 and hc == 3:  # three heavy neighbours, one hydrogen
             v = unit(vsub(s, self.pos(self.hydrogens[0])))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 2:                                # R7
+        elif hy == 2:  # two hydrogens
             ha, hb = self.hydrogens[0], self.hydrogens[1]
             F1, F2, F3 = template_rotation(TEMPLATE_METHYL, s, K[0])
             L = self.added_bond_length()
@@ -742,7 +742,7 @@ class Run:
                     apply(2)
                 elif s3 >= s1 and s3 >= s2:
                     apply(3)
-        elif hy == 3:                                # R8
+        elif hy == 3:  # three hydrogens
             v = unit(vsub(s, K[0]))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
