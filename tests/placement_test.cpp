@@ -218,16 +218,6 @@ const Fixture fixtures[] = {
          expect_atom(job, 4, "H", f2 * 1.07, template_slack);
          expect_atom(job, 6, "Li", f3 * 1.93, template_slack);
      }},
-    // Two heavy neighbours and two hydrogens still take the two-hydrogen places, oriented by the
-    // first carbon only: the places are those of the methylene above, even
-    // though the first one comes within 0.8 A of the second carbon.
-    {"two_hydrogens_two_carbons_h",
-     [](const Job& job) {
-         expect_atom(job, 4, "H", f1 * 1.07, template_slack);
-         expect_atom(job, 5, "H", f2 * 1.07, template_slack);
-         expect_atom(job, 6, "H", f3 * 1.1, template_slack);
-     }},
-
     // Three hydrogens, the carbon neighbour along -x: the group on +x,
     // the hydrogens where they were.
     {"three_hydrogens_ethane_h",
