@@ -42,7 +42,7 @@ constexpr std::string_view scan_usage =
     "Requests for each molecule:\n"
     "  adducts       each site x each group (run mode 0)\n"
     "  --anions      an anion at each acid site (run mode 1)\n"
-    "  --replace     each group in place of an acid site's hydrogen (run mode 2)\n"
+    "  --replace     Li, BH3, BF3 in place of an acid site's hydrogen (run mode 2)\n"
     "  references    the free molecule, and once per folder the isolated acids\n"
     "Atoms equivalent in the bond graph give one request, for the lowest number.\n"
     "\n"

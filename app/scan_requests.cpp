@@ -142,6 +142,8 @@ std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view st
         for (const ClassSite& site : acids) {
             const std::string label = atom_label(molecule, site.site);
             for (const Group group : choices.groups) {
+                // A proton in place of the hydrogen is the free molecule again.
+                if (group == Group::H) continue;
                 const std::string group_name(name_of(group));
                 jobs.push_back({JobKind::replacement, site.site, group,
                                 request_for(2, site.site, group, choices.bare_sites), site.equivalent,

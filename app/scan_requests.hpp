@@ -59,7 +59,8 @@ std::vector<ClassSite> one_site_per_class(const std::vector<std::int32_t>& sites
                                           const std::vector<std::int32_t>& classes, bool all_equivalent);
 
 // The jobs of one molecule, base first (when `references`), then the
-// adducts by site and group, the anions, the replacements by site and group.
+// adducts by site and group, the anions, the replacements by site and group
+// (Li, BH3 and BF3: a proton in place of a hydrogen is no new species).
 // `stem` names the jobs; `comment` starts the titles.
 std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view stem, std::string_view comment,
                                    const ScanChoices& choices, bool references);

@@ -36,16 +36,15 @@ TEST(ScanRequests, AceticAcidJobsInOrderWithRunModesAndTitles) {
     choices.replacements = true;
     const auto jobs = molecule_jobs(acetic_acid(), "acetic", "acetic acid", choices, true);
     EXPECT_EQ(names_of(jobs), (std::vector<std::string>{"acetic_base", "acetic_O3_H", "acetic_O3_BF3", "acetic_O4_H",
-                                                         "acetic_O4_BF3", "acetic_O4_anion", "acetic_O4_H_replace",
-                                                         "acetic_O4_BF3_replace"}));
+                                                         "acetic_O4_BF3", "acetic_O4_anion", "acetic_O4_BF3_replace"}));
     EXPECT_EQ(jobs[2].title, "acetic acid - BF3 on O3");
     EXPECT_EQ(jobs[2].request.run_mode, 0);
     EXPECT_EQ(jobs[5].request.run_mode, 1);
     EXPECT_EQ(jobs[5].request.removal_atom, 4);
-    EXPECT_EQ(jobs[7].request.run_mode, 2);
-    EXPECT_EQ(jobs[7].request.removal_atom, 4);
-    EXPECT_EQ(jobs[7].request.site_atom, 4);
-    EXPECT_TRUE(jobs[7].request.bare_sites);
+    EXPECT_EQ(jobs[6].request.run_mode, 2);
+    EXPECT_EQ(jobs[6].request.removal_atom, 4);
+    EXPECT_EQ(jobs[6].request.site_atom, 4);
+    EXPECT_TRUE(jobs[6].request.bare_sites);
     EXPECT_EQ(jobs[0].kind, JobKind::base);
 }
 
