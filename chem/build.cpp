@@ -1,7 +1,11 @@
 #include "chem/build.hpp"
 
+#include <charconv>
+#include <cmath>
+
 #include "chem/adduct_lengths.hpp"
 #include "chem/boron_group.hpp"
+#include "chem/contacts.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/placement.hpp"
 #include "chem/refusal.hpp"
@@ -42,6 +46,40 @@ void check_finite(const Outcome& outcome) {
     }
 }
 
+// The job file holds each coordinate right-justified in 14 columns with 7
+// decimals; a wider number comes out as asterisks, which no reader can use.
+constexpr std::size_t job_field_width = 14;
+constexpr int job_field_decimals = 7;
+
+// Rounded as the job file rounds it: 1000000 and more, or -100000 and less,
+// needs more than the field.
+bool fits_job_field(double coordinate) {
+    if (std::fabs(coordinate) >= 1e7) return false;
+    char digits[32];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, coordinate, std::chars_format::fixed, job_field_decimals);
+    return static_cast<std::size_t>(written.ptr - digits) <= job_field_width;
+}
+
+bool fits_job_field(Vec3 at) { return fits_job_field(at.x) && fits_job_field(at.y) && fits_job_field(at.z); }
+
+void check_width(const Outcome& outcome) {
+    const Molecule& molecule = outcome.molecule;
+    bool fits = true;
+    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+        if (atom != outcome.removed_hydrogen) fits = fits && fits_job_field(position(molecule, atom));
+    }
+    for (const AddedAtom& added : outcome.added) fits = fits && fits_job_field(added.position);
+    if (!fits) refuse({std::string("coordinates too large for the job file")});
+}
+
+// Atoms on top of each other make a file that no optimiser can start from.
+void check_overlap(const Outcome& outcome) {
+    if (const auto atom = first_overlap(outcome)) {
+        refuse({std::string("the group to add would overlap atom"), *atom});
+    }
+}
+
 // +1 for an added proton or lithium cation, -1 for a removed hydrogen
 // (a proton leaves); every species is a closed-shell singlet.
 std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
@@ -79,6 +117,8 @@ void build(Outcome& outcome, const Request& request) {
         outcome.moved_hydrogens.push_back(h.atom);
     }
     check_finite(outcome);
+    check_width(outcome);
+    check_overlap(outcome);
 
     outcome.site.atom = request.site_atom;
     outcome.site.heavy_count = site.heavy_count();

@@ -174,6 +174,11 @@ Placement place_added_atom(const Molecule& molecule, std::int32_t site_atom, Gro
     check_valence(neighbours.heavy_count(), neighbours.hydrogen_count());
     const Site site{molecule, site_atom, group, neighbours};
     const std::int32_t heavy = neighbours.heavy_count();
+    // The two hydrogens and the group take the three places away from the
+    // first heavy neighbour; a second heavy neighbour already holds one of them.
+    if (neighbours.hydrogen_count() == 2 && heavy >= 2) {
+        refuse({std::string("no free position on the site atom - can not place the group to add")});
+    }
     switch (neighbours.hydrogen_count()) {
         case 0:
             if (heavy == 1) return axial(site);

@@ -1,5 +1,6 @@
-// Placement of the added atom by the eight direction rules, end to end: each
-// fixture deck (tests/fixtures/chemistry/r*) against its expected job file
+// Placement of the added atom by the direction rule of each site shape, end
+// to end: each fixture deck (tests/fixtures/chemistry/<site shape>_*, named
+// after the placement function that serves it) against its expected job file
 // and standard output, and the key coordinates derived by hand from the rule.
 // Then the properties the two hydrogen-moving rules keep for every group.
 #include <gtest/gtest.h>
@@ -22,11 +23,11 @@ using testing::tetrahedral_degrees;
 const double root2 = std::sqrt(2.0);
 const double root6 = std::sqrt(6.0);
 
-// R5: the two directions 53.5 degrees either side of the outward bisector.
+// Two heavy neighbours and one hydrogen: the two directions 53.5 degrees either side of the outward bisector.
 const double sin_t = std::sin(0.9337511498169663);
 const double cos_t = std::cos(0.9337511498169663);
 
-// R7 with the first heavy neighbour along -x from the site: the template's
+// Two hydrogens, with the first heavy neighbour along -x from the site: the template's
 // single turn onto +x gives the three tetrahedral directions below (the
 // template is good to about 1e-6, hence the wider slack for these).
 const Vec3 f1 = {1.0 / 3.0, -root2 / 3.0, -root6 / 3.0};
@@ -40,15 +41,15 @@ struct Fixture {
 };
 
 const Fixture fixtures[] = {
-    // R1: one heavy neighbour, no hydrogen. Beyond the oxygen on the C-O
+    // One heavy neighbour, no hydrogen (axial). Beyond the oxygen on the C-O
     // axis (+z) at the table's length for O (1, 0): lithium 1.89, BF3 1.54.
-    {"r1_formaldehyde_li",
+    {"one_heavy_formaldehyde_li",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "1 1");
          expect_atom(job, 5, "Li", {0.0, 0.0, 0.676 + 1.89});
          EXPECT_EQ(job.atoms[4].width, 2);
      }},
-    {"r1_formaldehyde_bf3",
+    {"one_heavy_formaldehyde_bf3",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "0 1");
          expect_atom(job, 5, "B", {0.0, 0.0, 0.676 + 1.54});
@@ -57,7 +58,7 @@ const Fixture fixtures[] = {
     // The N-C bond lies exactly on the boron template's axis, so the boron
     // bond points exactly opposite it: the template takes a half-turn (the
     // cross product holds only rounding noise) and the group is still built.
-    {"r1_bf3_opposite_template_axis",
+    {"one_heavy_bf3_opposite_template_axis",
      [](const Job& job) {
          const Vec3 n = {0.4, -1.2, 0.7};
          const Vec3 c = {0.8832095613831694, -0.517796957637161, 1.8847394349724211};
@@ -65,13 +66,13 @@ const Fixture fixtures[] = {
          expect_boron_group(job, n, 1.58, "F", 1.46);
      }},
     // C=O along (0.6, 0.8, 0) with the oxygen at 1.2: the proton 0.96 further.
-    {"r1_tilted_carbonyl_h",
+    {"one_heavy_tilted_carbonyl_h",
      [](const Job& job) { expect_atom(job, 5, "H", {0.72 + 0.6 * 0.96, 0.96 + 0.8 * 0.96, 0.0}); }},
 
-    // R2: two heavy neighbours below the oxygen, mirror images in x: the
+    // Two heavy neighbours below the oxygen, mirror images in x: the
     // outward bisector is +z.
-    {"r2_ether_h", [](const Job& job) { expect_atom(job, 4, "H", {0.0, 0.0, 0.96}); }},
-    {"r2_ether_bf3",
+    {"two_heavy_ether_h", [](const Job& job) { expect_atom(job, 4, "H", {0.0, 0.0, 0.96}); }},
+    {"two_heavy_ether_bf3",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "0 1");
          expect_atom(job, 4, "B", {0.0, 0.0, 1.54});
@@ -79,23 +80,23 @@ const Fixture fixtures[] = {
      }},
     // The angle's cosine computes to exactly -0.95: still the bisector,
     // -(a + b) with a = (1.3, 0, 0) and b = (-1.21, y, 0), in the plane.
-    {"r2_boundary_bisector_h",
+    {"two_heavy_boundary_bisector_h",
      [](const Job& job) {
          const Vec3 v = {-1.3 + 1.21, -0.3977077672664238, 0.0};
          expect_atom(job, 4, "H", unit(v) * 1.1);
      }},
     // One unit in the last place more linear: the normal a x b, which for two
     // vectors in the xy plane with a.x * b.y > a.y * b.x is +z.
-    {"r2_boundary_cross_h", [](const Job& job) { expect_atom(job, 4, "H", {0.0, 0.0, 1.1}); }},
+    {"two_heavy_boundary_cross_h", [](const Job& job) { expect_atom(job, 4, "H", {0.0, 0.0, 1.1}); }},
     // About 171 degrees: the normal again, lithium at C (2, 0) length 2.0.
-    {"r2_near_linear_li", [](const Job& job) { expect_atom(job, 4, "Li", {0.0, 0.0, 2.0}); }},
+    {"two_heavy_near_linear_li", [](const Job& job) { expect_atom(job, 4, "Li", {0.0, 0.0, 2.0}); }},
 
-    // R3, pyramidal: three carbons 0.5 below the nitrogen (angle sum about
+    // Three heavy neighbours, pyramidal: three carbons 0.5 below the nitrogen (angle sum about
     // 328 degrees). The plane normal from the atom order points down (-z);
     // the sum of the neighbour-to-site vectors points up, so the group goes
     // up, outward, for every group: proton 1.0, BF3 1.58, lithium 1.93.
-    {"r3_trimethylamine_h", [](const Job& job) { expect_atom(job, 5, "H", {0.0, 0.0, 1.0}); }},
-    {"r3_trimethylamine_bf3",
+    {"three_heavy_trimethylamine_h", [](const Job& job) { expect_atom(job, 5, "H", {0.0, 0.0, 1.0}); }},
+    {"three_heavy_trimethylamine_bf3",
      [](const Job& job) {
          expect_atom(job, 5, "B", {0.0, 0.0, 1.58});
          expect_boron_group(job, {0.0, 0.0, 0.0}, 1.58, "F", 1.46);
@@ -105,56 +106,56 @@ const Fixture fixtures[] = {
      }},
     // An oxygen below the carbons makes the inner side score higher for
     // lithium; a pyramidal site keeps the outward side all the same.
-    {"r3_trimethylamine_li_oxygen_inside", [](const Job& job) { expect_atom(job, 6, "Li", {0.0, 0.0, 1.93}); }},
-    {"r3_trimethylphosphine_bf3",
+    {"three_heavy_trimethylamine_li_oxygen_inside", [](const Job& job) { expect_atom(job, 6, "Li", {0.0, 0.0, 1.93}); }},
+    {"three_heavy_trimethylphosphine_bf3",
      [](const Job& job) {
          expect_atom(job, 5, "B", {0.0, 0.0, 1.93});
          expect_boron_group(job, {0.0, 0.0, 0.0}, 1.93, "F", 1.46);
      }},
-    // R3, planar: three carbons around a boron in the xy plane, counter-
+    // Three heavy neighbours, planar: three carbons around a boron in the xy plane, counter-
     // clockwise seen from +z, so the plane normal is +z; the neighbour
     // vectors sum to zero, which keeps it. A proton stays there (1.2).
-    {"r3_planar_borane_h", [](const Job& job) { expect_atom(job, 5, "H", {0.0, 0.0, 1.2}); }},
+    {"three_heavy_planar_borane_h", [](const Job& job) { expect_atom(job, 5, "H", {0.0, 0.0, 1.2}); }},
     // Lithium scores both faces: nothing electronegative, a tie, and a tie
     // flips to the other face.
-    {"r3_planar_borane_li_tie", [](const Job& job) { expect_atom(job, 5, "Li", {0.0, 0.0, -2.11}); }},
+    {"three_heavy_planar_borane_li_tie", [](const Job& job) { expect_atom(job, 5, "Li", {0.0, 0.0, -2.11}); }},
     // An oxygen at (0, 0, 3): lithium takes the face near it (larger sum),
     // BH3 the far face (the negated sum is larger there).
-    {"r3_planar_borane_li_oxygen", [](const Job& job) { expect_atom(job, 6, "Li", {0.0, 0.0, 2.11}); }},
-    {"r3_planar_borane_bh3_oxygen",
+    {"three_heavy_planar_borane_li_oxygen", [](const Job& job) { expect_atom(job, 6, "Li", {0.0, 0.0, 2.11}); }},
+    {"three_heavy_planar_borane_bh3_oxygen",
      [](const Job& job) {
          expect_atom(job, 6, "B", {0.0, 0.0, -2.11});
          expect_boron_group(job, {0.0, 0.0, 0.0}, 2.11, "H", 1.18);
      }},
 
-    // R4: C-O along +x, O-H along -y from the oxygen: the outward bisector
+    // One heavy neighbour and one hydrogen: C-O along +x, O-H along -y from the oxygen: the outward bisector
     // is (1, 1, 0) / sqrt 2; the hydrogen stays.
-    {"r4_methanol_h",
+    {"one_heavy_one_hydrogen_methanol_h",
      [](const Job& job) {
          expect_atom(job, 3, "H", {0.0, -0.96, 0.0});
          expect_atom(job, 4, "H", {0.96 / root2, 0.96 / root2, 0.0});
      }},
-    {"r4_methanol_li", [](const Job& job) { expect_atom(job, 4, "Li", {1.89 / root2, 1.89 / root2, 0.0}); }},
+    {"one_heavy_one_hydrogen_methanol_li", [](const Job& job) { expect_atom(job, 4, "Li", {1.89 / root2, 1.89 / root2, 0.0}); }},
 
-    // R5: carbons at (+-1.2, 0, -0.8): bisector +z, plane normal a x b = +y,
+    // Two heavy neighbours and one hydrogen: carbons at (+-1.2, 0, -0.8): bisector +z, plane normal a x b = +y,
     // so d1 = (0, sin t, cos t) and d2 = (0, -sin t, cos t). The N-H is 1.0
     // long and keeps that length. A proton takes d2 without scoring, the
     // hydrogen d1, although a fluorine on the +y side would draw a scored
     // group to d1, as it draws lithium.
-    {"r5_dimethylamine_h",
+    {"two_heavy_one_hydrogen_dimethylamine_h",
      [](const Job& job) {
          expect_atom(job, 4, "H", {0.0, sin_t, cos_t});
          expect_atom(job, 6, "H", {0.0, -sin_t, cos_t});
          EXPECT_NEAR(degrees_between(job.atoms[3].at, job.atoms[5].at), 107.0, 1e-4);
      }},
-    {"r5_dimethylamine_li",
+    {"two_heavy_one_hydrogen_dimethylamine_li",
      [](const Job& job) {
          expect_atom(job, 4, "H", {0.0, -sin_t, cos_t});
          expect_atom(job, 6, "Li", Vec3{0.0, sin_t, cos_t} * 1.93);
      }},
     // With the fluorine on the -y side instead, BF3 avoids it and takes d1,
     // the hydrogen d2.
-    {"r5_dimethylamine_bf3",
+    {"two_heavy_one_hydrogen_dimethylamine_bf3",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "0 1");
          expect_atom(job, 4, "H", {0.0, -sin_t, cos_t});
@@ -163,21 +164,21 @@ const Fixture fixtures[] = {
      }},
     // Without the fluorine both places score alike (mirror images): a tie
     // keeps the group along d2.
-    {"r5_dimethylamine_bh3_tie",
+    {"two_heavy_one_hydrogen_dimethylamine_bh3_tie",
      [](const Job& job) {
          expect_atom(job, 4, "H", {0.0, sin_t, cos_t});
          expect_atom(job, 5, "B", Vec3{0.0, -sin_t, cos_t} * 1.58);
          expect_boron_group(job, {0.0, 0.0, 0.0}, 1.58, "H", 1.18);
      }},
 
-    // R6: the hydrogen along (-0.6, -0.8, 0): the group opposite, at C (3, 1)
+    // Three heavy neighbours and one hydrogen: the hydrogen along (-0.6, -0.8, 0): the group opposite, at C (3, 1)
     // lengths 1.1 and 2.0.
-    {"r6_tertiary_carbon_h", [](const Job& job) { expect_atom(job, 6, "H", {0.66, 0.88, 0.0}); }},
-    {"r6_tertiary_carbon_li", [](const Job& job) { expect_atom(job, 6, "Li", {1.2, 1.6, 0.0}); }},
+    {"three_heavy_one_hydrogen_tertiary_carbon_h", [](const Job& job) { expect_atom(job, 6, "H", {0.66, 0.88, 0.0}); }},
+    {"three_heavy_one_hydrogen_tertiary_carbon_li", [](const Job& job) { expect_atom(job, 6, "Li", {1.2, 1.6, 0.0}); }},
 
-    // R7: both hydrogens move to template places 1.07 from the site. A
+    // Two hydrogens: both move to template places 1.07 from the site. A
     // proton takes the third place unscored.
-    {"r7_methylene_h",
+    {"two_hydrogens_methylene_h",
      [](const Job& job) {
          expect_atom(job, 3, "H", f1 * 1.07, template_slack);
          expect_atom(job, 4, "H", f2 * 1.07, template_slack);
@@ -185,7 +186,7 @@ const Fixture fixtures[] = {
      }},
     // Only carbons and hydrogens: all three places score zero, and the tie
     // goes to the first place.
-    {"r7_methylene_bf3_tie",
+    {"two_hydrogens_methylene_bf3_tie",
      [](const Job& job) {
          expect_atom(job, 3, "H", f2 * 1.07, template_slack);
          expect_atom(job, 4, "H", f3 * 1.07, template_slack);
@@ -195,7 +196,7 @@ const Fixture fixtures[] = {
     // An oxygen 9 A beyond the first place and more than 10 A from the other
     // two: the first place scores lower, the other two tie at zero, and the
     // tie goes to the second place.
-    {"r7_methylene_bf3_far_oxygen",
+    {"two_hydrogens_methylene_bf3_far_oxygen",
      [](const Job& job) {
          expect_atom(job, 3, "H", f1 * 1.07, template_slack);
          expect_atom(job, 4, "H", f3 * 1.07, template_slack);
@@ -204,37 +205,27 @@ const Fixture fixtures[] = {
     // An oxygen nearest the third place and farthest from the second: BF3
     // takes the second (least electronegative surroundings), lithium the
     // third (most).
-    {"r7_methylamine_bf3",
+    {"two_hydrogens_methylamine_bf3",
      [](const Job& job) {
          expect_atom(job, 3, "H", f1 * 1.07, template_slack);
          expect_atom(job, 4, "H", f3 * 1.07, template_slack);
          expect_atom(job, 6, "B", f2 * 1.58, template_slack);
          expect_boron_group(job, {0.0, 0.0, 0.0}, 1.58, "F", 1.46);
      }},
-    {"r7_methylamine_li",
+    {"two_hydrogens_methylamine_li",
      [](const Job& job) {
          expect_atom(job, 3, "H", f1 * 1.07, template_slack);
          expect_atom(job, 4, "H", f2 * 1.07, template_slack);
          expect_atom(job, 6, "Li", f3 * 1.93, template_slack);
      }},
-    // Two heavy neighbours and two hydrogens still take R7, oriented by the
-    // first carbon only: the places are those of the methylene above, even
-    // though the first one comes within 0.8 A of the second carbon.
-    {"r7_two_carbons_h",
-     [](const Job& job) {
-         expect_atom(job, 4, "H", f1 * 1.07, template_slack);
-         expect_atom(job, 5, "H", f2 * 1.07, template_slack);
-         expect_atom(job, 6, "H", f3 * 1.1, template_slack);
-     }},
-
-    // R8: three hydrogens, the carbon neighbour along -x: the group on +x,
+    // Three hydrogens, the carbon neighbour along -x: the group on +x,
     // the hydrogens where they were.
-    {"r8_ethane_h",
+    {"three_hydrogens_ethane_h",
      [](const Job& job) {
          expect_atom(job, 3, "H", {0.36, 1.03, 0.0});
          expect_atom(job, 6, "H", {1.1, 0.0, 0.0});
      }},
-    {"r8_ethane_bh3",
+    {"three_hydrogens_ethane_bh3",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "0 1");
          expect_atom(job, 6, "B", {2.0, 0.0, 0.0});
@@ -253,7 +244,7 @@ TEST(Placement, Fixtures) {
 
 const char* const groups[] = {"H", "Li", "BH3", "BF3"};
 
-// R5 in general position: whichever place the group takes, the hydrogen
+// Two heavy neighbours and one hydrogen in general position: whichever place the group takes, the hydrogen
 // keeps its bond length and the two end 107 degrees apart, in the plane that
 // bisects the two heavy neighbours.
 TEST(Placement, OneHydrogenTwoHeavyKeepsTheHydrogenLength) {
@@ -282,7 +273,7 @@ TEST(Placement, OneHydrogenTwoHeavyKeepsTheHydrogenLength) {
     }
 }
 
-// R7 in general position: the two hydrogens 1.07 from the site, and the
+// Two hydrogens in general position: the two hydrogens 1.07 from the site, and the
 // neighbour, both hydrogens and the group at tetrahedral angles around it.
 TEST(Placement, TwoHydrogensTakeTetrahedralPlaces) {
     testing::DeckSpec deck;

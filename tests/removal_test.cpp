@@ -105,7 +105,8 @@ const Fixture fixtures[] = {
      }},
     // The hydrogen comes off the carbon, the group goes on the oxygen: the
     // lowest-numbered hydrogen of the carbon (3) goes unranked, although an
-    // oxygen near hydrogen 4 would rank 4 first; the group is placed by R1.
+    // oxygen near hydrogen 4 would rank 4 first; the group goes on the C=O
+    // axis beyond the oxygen.
     {"m2_formaldehyde_other_atom_h",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "0 1");
@@ -122,8 +123,8 @@ const Fixture fixtures[] = {
          expect_boron_group(job, {0.0, 0.0, 0.676}, 1.54, "F", 1.46);
      }},
     // Replacement asked on an oxygen without hydrogens: the record, and the
-    // group placed by R1 with nothing removed; the charge is that of the
-    // adduct.
+    // group placed on the C=O axis beyond the oxygen with nothing removed;
+    // the charge is that of the adduct.
     {"m2_formaldehyde_no_hydrogen_h",
      [](const Job& job) {
          EXPECT_EQ(job.charge, "1 1");

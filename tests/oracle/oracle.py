@@ -2,7 +2,10 @@
 """Reference model of adductprep, used to cross-check the C++ program.
 
 Usage:
-    python3 tests/oracle/oracle.py < deck > expected.com 2> expected.msgs
+    python3 tests/oracle/oracle.py [--bare-sites] < deck > expected.com 2> expected.msgs
+
+With --bare-sites, a site with hydrogens but no heavy neighbour lets its
+lowest-numbered hydrogen stand in for the heavy neighbour.
 
 Reads one well-formed deck on standard input.
   - standard output: the exact bytes of the job file the program writes
@@ -483,6 +486,10 @@ def template_rotation(template, target, base):
 # ---------------------------------------------------------------------------
 
 class Run:
+    def __init__(self, bare_sites=False):
+        self.bare_sites = bare_sites
+        self.moved = set()   # hydrogens a placement rule moved
+
     def read(self, text):
         rd = Reader(text)
         self.atom_count = to_int(rd.values(1)[0])
@@ -596,6 +603,7 @@ class Run:
 
     def set_h(self, atom, p):
         self.cart[atom - 1] = p
+        self.moved.add(atom)
 
     # -- neighbour search -----------------------------------------------------
     def neighbour_search(self):
@@ -608,6 +616,10 @@ class Run:
             second = self.heavy_pass(site)
             assert first == second
             self.heavy = second
+        if not self.heavy and self.bare_sites and self.hydrogens:
+            # the first hydrogen stands in for the missing heavy neighbour
+            self.heavy = [self.hydrogens[0]]
+            self.hydrogens = self.hydrogens[1:]
         self.hydrogen_count = len(self.hydrogens)
         self.heavy_count = len(self.heavy)
         if self.heavy_count == 0:
@@ -630,15 +642,20 @@ class Run:
     def placement(self):
         self.valence_check()
         hc, hy = self.heavy_count, self.hydrogen_count
+        if hy == 2 and hc >= 2:
+            # the second heavy neighbour sits on one of the three places
+            msg(T("no free position on the site atom - can not place the "
+                  "group to add"))
+            raise Stop
         s = self.pos(self.site_atom)
         K = [self.pos(a) for a in self.heavy]
         is_proton = self.group() == "H"
 
-        if hy == 0 and hc == 1:                      # R1
+        if hy == 0 and hc == 1:  # one heavy neighbour: axial
             v = unit(vsub(s, K[0]))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 0 and hc == 2:                    # R2
+        elif hy == 0 and hc == 2:  # two heavy neighbours
             a = vsub(K[0], s)
             b = vsub(K[1], s)
             cosv = fdiv(fdiv(dot(b, a), length(a)), length(b))
@@ -650,7 +667,7 @@ class Run:
             v = unit(v)
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 0 and hc == 3:                    # R3
+        elif hy == 0 and hc == 3:  # three heavy neighbours
             u = vsub(K[1], K[0])
             w = vsub(K[2], K[0])
             v = unit(cross(u, w))
@@ -674,13 +691,13 @@ class Run:
                     sm = self.position_score(vsub(s, self.vector3))
                     if sm >= sp:
                         self.vector3 = vneg(self.vector3)
-        elif hy == 1 and hc == 1:                    # R4
+        elif hy == 1 and hc == 1:  # one heavy neighbour, one hydrogen
             a = unit(vsub(s, K[0]))
             b = unit(vsub(s, self.pos(self.hydrogens[0])))
             v = unit(vadd(a, b))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 1 and hc == 2:                    # R5
+        elif hy == 1 and hc == 2:  # two heavy neighbours, one hydrogen
             h1 = self.hydrogens[0]
             a = unit(vsub(s, K[0]))
             b = unit(vsub(s, K[1]))
@@ -706,11 +723,11 @@ class Run:
                     self.set_h(h1, vadd(s, vscale(d1, r)))
                 else:
                     self.vector3 = vscale(unit(d1), L)
-        elif hy == 1 and hc == 3:                    # R6
+        elif hy == 1 and hc == 3:  # three heavy neighbours, one hydrogen
             v = unit(vsub(s, self.pos(self.hydrogens[0])))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
-        elif hy == 2:                                # R7
+        elif hy == 2:  # two hydrogens
             ha, hb = self.hydrogens[0], self.hydrogens[1]
             F1, F2, F3 = template_rotation(TEMPLATE_METHYL, s, K[0])
             L = self.added_bond_length()
@@ -742,7 +759,7 @@ class Run:
                     apply(2)
                 elif s3 >= s1 and s3 >= s2:
                     apply(3)
-        elif hy == 3:                                # R8
+        elif hy == 3:  # three hydrogens
             v = unit(vsub(s, K[0]))
             L = self.added_bond_length()
             self.vector3 = vscale(v, L)
@@ -803,6 +820,23 @@ class Run:
 
         self.write_job_file()
 
+    def overlap_guard(self, block):
+        """Each placed atom (the added ones in file order, then the moved
+        hydrogens by number) against the molecule atoms that are written."""
+        kept = [j for j in range(1, self.atom_count + 1)
+                if not (self.run_mode != 0 and j == self.removed_hydrogen)]
+        added = [p for _, _, p in block[len(kept):]]
+        placed = [(0, p) for p in added]
+        placed += [(h, self.pos(h)) for h in sorted(self.moved)]
+        for atom, p in placed:
+            for j in kept:
+                if j == atom:
+                    continue
+                q = self.pos(j)
+                if distance(p[0], p[1], p[2], q[0], q[1], q[2]) < 0.5:
+                    msg(T("the group to add would overlap atom"), I(j))
+                    raise Stop
+
     def write_job_file(self):
         added = self.run_mode != 1
         g = self.group()
@@ -828,6 +862,11 @@ class Run:
             if not all(math.isfinite(c) for c in p):
                 msg(T("degenerate geometry - can not place the group to add"))
                 raise Stop
+        for _, _, p in block:
+            if any(len("%.7f" % c) > 14 for c in p):
+                msg(T("coordinates too large for the job file"))
+                raise Stop
+        self.overlap_guard(block)
 
         charge = (1 if added and g in ("H", "Li") else 0) - \
             (1 if self.removed_hydrogen != 0 else 0)
@@ -868,7 +907,7 @@ class Run:
 
 def main():
     data = sys.stdin.buffer.read().decode("latin-1")
-    run = Run()
+    run = Run(bare_sites="--bare-sites" in sys.argv[1:])
     try:
         run.read(data)
     except (EOFError, ValueError) as exc:
