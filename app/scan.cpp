@@ -302,7 +302,8 @@ std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
 }
 
 // "1.843 F12-H5": the distance to three decimals, the placed atom first.
-[[maybe_unused]] std::string contact_text(const Outcome& geometry, const std::optional<Contact>& contact) {
+std::string contact_text(const Outcome& geometry) {
+    const std::optional<Contact> contact = closest_contact(geometry);
     if (!contact) return {};
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact->distance, std::chars_format::fixed, 3).ptr;
@@ -349,7 +350,7 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
-    row.closest_contact = {};  // contact_text(geometry, closest_contact(geometry)) once contacts land
+    row.closest_contact = contact_text(geometry);
     row.status = "written";
     Sink sink;
     write_job_text(sink, geometry, settings_for(options, job));
