@@ -453,6 +453,10 @@ bool keep(Scan& scan, JobText job) {
     return true;
 }
 
+// The %chk line is one record of at most 80 characters: " %chk=", the
+// stem, "_Cl12345_BF3_replace" at the longest, ".chk".
+constexpr std::size_t longest_stem = 48;
+
 struct ReadFile {
     std::string path;
     XyzFile xyz;
@@ -494,6 +498,12 @@ int scan_all(const ScanOptions& options) {
         for (std::size_t k = 1; k <= count; ++k) {
             const XyzMolecule& xyz = input.xyz.molecules[k - 1];
             const std::string stem = molecule_stem(input.path, k, count);
+            if (stem.size() > longest_stem) {
+                say_error("'" + input.path + "': the molecule name '" + stem + "' is longer than " +
+                          std::to_string(longest_stem) + " characters; rename the file");
+                status = status_unreadable_molecule;
+                continue;
+            }
             if (!stems.insert(stem).second) {
                 say_error("'" + input.path + "': molecule " + std::to_string(k) + " would be named '" + stem +
                           "' like an earlier one; rename the file");

@@ -44,8 +44,16 @@ Request request_for(std::int32_t run_mode, std::int32_t site, Group group, bool 
     return request;
 }
 
+// The title is one record of the job file: a leading blank and at most 79
+// characters, so a long comment is cut to leave room for what was built.
 std::string with_comment(std::string_view comment, std::string_view stem, const std::string& what) {
-    return std::string(comment.empty() ? stem : comment) + " - " + what;
+    constexpr std::size_t title_limit = 79;
+    const std::string tail = " - " + what;
+    std::string_view head = comment.empty() ? stem : comment;
+    const std::size_t room = title_limit > tail.size() ? title_limit - tail.size() : 0;
+    if (head.size() > room) head = head.substr(0, room);
+    while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    return std::string(head) + tail;
 }
 
 }  // namespace

@@ -149,3 +149,21 @@ TEST(XyzReader, ErrorsNameTheFileAndTheLine) {
 
 }  // namespace
 }  // namespace adductprep
+
+namespace adductprep {
+namespace {
+
+TEST(ScanRequests, TitlesFitOnOneRecordLine) {
+    const std::string comment(100, 'x');
+    ScanChoices choices;
+    choices.groups = {Group::BF3};
+    const auto jobs = molecule_jobs(testing::molecule_of({{"O", {0, 0, 0}}, {"H", {0.96, 0, 0}}}), "w", comment,
+                                    choices, false);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, std::string(79 - 12, 'x') + " - BF3 on O1");  // " - BF3 on O1" is 12 characters
+    EXPECT_EQ(molecule_jobs(testing::molecule_of({{"O", {0, 0, 0}}}), "w", "", choices, true)[0].title,
+              "w - free molecule");
+}
+
+}  // namespace
+}  // namespace adductprep
