@@ -26,9 +26,22 @@ expected='acid_BF3.com acid_BH3.com acid_Li.com manifest.csv pyridine_N1_BF3.com
     fail "pyridine files: $(cd "$work/py" && ls -A | tr '\n' ' ')"
 [ "$(wc -l <"$work/py/manifest.csv")" -eq 10 ] || fail "pyridine: expected 9 rows"
 # N1 has two ring carbons and no hydrogen; BF3 gives a neutral adduct.
-[ "$(row_of "$work/py/manifest.csv" pyridine_N1_BF3.com)" = \
-  'pyridine_N1_BF3.com,pyridine,1,pyridine - BF3 on N1,adduct,1,N,2,0,BF3,,0,1,1,,written,' ] ||
-    fail "pyridine BF3 row: $(row_of "$work/py/manifest.csv" pyridine_N1_BF3.com)"
+row=$(row_of "$work/py/manifest.csv" pyridine_N1_BF3.com)
+[ "$(echo "$row" | cut -d, -f1-14,16-)" = \
+  'pyridine_N1_BF3.com,pyridine,1,pyridine - BF3 on N1,adduct,1,N,2,0,BF3,,0,1,1,written,' ] ||
+    fail "pyridine BF3 row: $row"
+# The closest contact, recomputed from the job file's first geometry: the
+# placed atoms are 12 (B) to 15 (F); their bonds within the group and B-N1
+# do not count.
+contact=$(awk '/^ 0 1$/ { on = 1; next } on && NF == 4 { n++; x[n] = $2; y[n] = $3; z[n] = $4; s[n] = $1; next }
+    on { exit }
+    END { best = 1e9
+          for (p = 12; p <= 15; p++) for (o = 1; o <= 11; o++) {
+              if (p == 12 && o == 1) continue
+              d = sqrt((x[p]-x[o])^2 + (y[p]-y[o])^2 + (z[p]-z[o])^2)
+              if (d < best) { best = d; bp = p; bo = o } }
+          printf "%.3f %s%d-%s%d", best, s[bp], bp, s[bo], bo }' "$work/py/pyridine_N1_BF3.com")
+[ "$(echo "$row" | cut -d, -f15)" = "$contact" ] || fail "closest contact: $(echo "$row" | cut -d, -f15), recomputed $contact"
 grep -qx ',,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job' "$work/py/manifest.csv" ||
     fail "no H+ row without a job"
 grep -q '^pyridine_base.com,pyridine,1,pyridine - free molecule,base,,,,,,,0,1,,,written,$' "$work/py/manifest.csv" ||
