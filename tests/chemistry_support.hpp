@@ -122,12 +122,15 @@ inline std::string fixture_path(const std::string& name, const char* extension) 
 // Runs the fixture deck in-process and compares standard output and the job
 // file (named job.com in every deck) with the expected files; standard error
 // stays empty and no other file appears. Returns the job read back, empty
-// when the run stops.
+// when the run stops. Decks named bare_site_* run with the bare-sites option,
+// as tests/cli/oracle_agreement.sh runs them.
 inline Job check_fixture(const std::string& name) {
     const std::string deck = read_text_file(fixture_path(name, ".inp"));
     EXPECT_FALSE(deck.empty()) << "missing deck " << fixture_path(name, ".inp");
     EXPECT_TRUE(file_exists(fixture_path(name, ".out"))) << "missing " << fixture_path(name, ".out");
-    const RunResult result = run_on_text(deck);
+    RunOptions options;
+    options.bare_sites = name.starts_with("bare_site_");
+    const RunResult result = run_on_text(deck, "/home/chemist", options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, read_text_file(fixture_path(name, ".out")));

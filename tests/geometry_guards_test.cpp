@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chem/build.hpp"
 #include "chemistry_support.hpp"
 #include "text/input_deck.hpp"
 #include "text/input_error.hpp"
@@ -58,6 +59,43 @@ TEST(GeometryGuards, BromopyridineBoronLandsOnTheBromine) {
     ASSERT_GE(dot(a, b) / (length(a) * length(b)), -0.95);  // a bent site: the bisector
     const Vec3 boron = c2 + unit(Vec3{} - a - b) * 2.0;
     EXPECT_NEAR(length(boron - br), 0.11, 0.01);
+}
+
+// The width limit is the job file's rounding: a coordinate is refused when its
+// 7-decimal rounding needs a 15th column (1000000.0000000, -100000.0000000).
+// A carbon far off the formaldehyde holds the value; it bonds to nothing.
+TEST(GeometryGuards, TooWideFollowsTheRoundingOfTheField) {
+    struct Case {
+        double x;
+        bool fits;
+    };
+    const Case cases[] = {
+        {999999.9999999, true},     // "999999.9999999": 14 columns
+        {999999.99999994, true},    // rounds down to the same
+        {999999.99999996, false},   // rounds up to 1000000.0000000
+        {1e300, false},
+        {-99999.9999999, true},     // "-99999.9999999": 14 columns
+        {-99999.99999996, false},   // rounds to -100000.0000000
+        {-100000.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const Molecule molecule = testing::molecule_of({{"C", {0.0, 0.0, -0.529}},
+                                                        {"O", {0.0, 0.0, 0.676}},
+                                                        {"H", {0.0, 0.935, -1.116}},
+                                                        {"H", {0.0, -0.935, -1.116}},
+                                                        {"C", {c.x, 0.0, 0.0}}});
+        Request request;
+        request.site_atom = 2;
+        request.group = Group::H;
+        const Outcome outcome = build_geometry(molecule, request);
+        if (c.fits) {
+            EXPECT_FALSE(refused(outcome));
+        } else {
+            ASSERT_TRUE(refused(outcome));
+            EXPECT_EQ(testing::notes_text({outcome.refusal->message}), " coordinates too large for the job file\n");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -195,10 +195,11 @@ TEST(Neighbours, ValenceLimitsOfThePlacementPath) {
         {"four hydrogens and a carbon", ammonium, "H", four_hydrogens, ""},
         {"five hydrogens and a carbon", five_hydrogens, "BH3",
          " too many hydrogen atoms attached:           5 ,  please check your geometry\n", ""},
-        // Two hydrogens take the two-hydrogen rule whatever the heavy count;
-        // here the table then has no key for it.
+        // Two hydrogens beside more than one heavy neighbour pass the
+        // valence check and then find no free place, before any table is
+        // looked up (S (5, 2) is in none).
         {"five fluorines and two hydrogens", sulfur_with(5, {{"H", -0.9, -0.9, -0.3}, {"H", -0.9, 0.2, -1.0}}), "H",
-         " check library XHdistanceS            5           2\n", ""},
+         " no free position on the site atom - can not place the group to add\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

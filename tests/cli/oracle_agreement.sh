@@ -2,7 +2,8 @@
 # and through the independent Python model: the job file, standard output
 # and error.dat must agree byte for byte. A deck that keeps expected files
 # beside it (<name>.com, <name>.out) must also match them, so a stale
-# expected file can not hide behind an agreeing pair.
+# expected file can not hide behind an agreeing pair. Decks named
+# bare_site_* run with --bare-sites on both sides.
 #
 # Usage: bash oracle_agreement.sh <adductprep binary> <source dir>
 set -u
@@ -41,10 +42,12 @@ check_deck() {
     name=$(basename "$deck" .inp)
     local work=$scratch/$name
     mkdir -p "$work/run" "$work/oracle"
+    local options=()
+    case $name in bare_site_*) options=(--bare-sites) ;; esac
 
     # The oracle: job file on its standard output, the program's messages on
     # its standard error, then "error.dat:" and that file when one is written.
-    if ! "$python" "$oracle" <"$deck" >"$work/oracle/job" 2>"$work/oracle/messages"; then
+    if ! "$python" "$oracle" "${options[@]}" <"$deck" >"$work/oracle/job" 2>"$work/oracle/messages"; then
         fail "$name" "the oracle could not run the deck"
         return
     fi
@@ -58,7 +61,7 @@ check_deck() {
     # The program, in a directory of its own so that every file it creates
     # can be found; HOME points there too for "~/" names.
     local status=0
-    (cd "$work/run" && HOME="$work/run" "$program" <"$deck" >"$work/stdout" 2>"$work/stderr") || status=$?
+    (cd "$work/run" && HOME="$work/run" "$program" "${options[@]}" <"$deck" >"$work/stdout" 2>"$work/stderr") || status=$?
     if [ "$status" -ne 0 ]; then
         fail "$name" "exit status $status"
     fi

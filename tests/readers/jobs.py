@@ -60,6 +60,7 @@ class Deck:
         self.solvent = solvent
         self.title = title
         self.text = None              # the deck as given (examples), else built
+        self.options = ()             # command-line options of the run
 
     def render(self):
         if self.text is not None:
@@ -232,13 +233,41 @@ def generated_decks():
     return cases
 
 
+def _small_bases():
+    """Sites with hydrogens and no heavy neighbour: (label, atoms, site, groups)."""
+    def bent(bond, angle):
+        h = math.radians(angle) / 2.0
+        return [(bond * math.sin(h), bond * math.cos(h), 0.0), (-bond * math.sin(h), bond * math.cos(h), 0.0)]
+    ammonia = [("N", (0.0, 0.0, 0.0))] + [("H", p) for p in tetrahedral((0.0, 0.0, 0.0), (0.0, 0.0, 1.0), 1.01)]
+    water = [("O", (0.0, 0.0, 0.0))] + [("H", p) for p in bent(0.957, 104.5)]
+    sulfide = [("S", (0.0, 0.0, 0.0))] + [("H", p) for p in bent(1.336, 92.1)]
+    hcl = [("H", (0.0, 0.0, 0.0)), ("Cl", (0.0, 0.0, 1.275))]
+    return [("ammonia-N", ammonia, 1), ("water-O", water, 1), ("hydrogen-sulfide-S", sulfide, 1),
+            ("hcl-Cl", hcl, 2)]
+
+
+def bare_site_decks():
+    """Every group and the anion on the small bases, run with --bare-sites."""
+    cases = []
+    for label, atoms, site in _small_bases():
+        stem = label.split("-")[0][:8]
+        for group in GROUPS:
+            deck = Deck(_rounded(atoms), 0, site, 0, group, "bare_%s_%s.com" % (stem, group.lower()), title=label)
+            deck.options = ("--bare-sites",)
+            cases.append(("bare-%s-%s-add" % (label, group), deck, {}))
+        deck = Deck(_rounded(atoms), 1, site, site, "H", "bare_%s_anion.com" % stem, title=label)
+        deck.options = ("--bare-sites",)
+        cases.append(("bare-%s-anion" % label, deck, {}))
+    return cases
+
+
 def example_decks():
     return [("example-" + p.stem, parse_deck(p.read_text()), {})
             for p in sorted((SOURCE_DIR / "examples").glob("*.inp"))]
 
 
 def all_cases():
-    return example_decks() + generated_decks()
+    return example_decks() + generated_decks() + bare_site_decks()
 
 
 # ---- runs ----------------------------------------------------------------
@@ -252,16 +281,16 @@ class Run:
 
 
 @functools.lru_cache(maxsize=None)
-def _run_text(text):
+def _run_text(text, options=()):
     assert BINARY, "ADDUCTPREP_BIN is not set"
     with tempfile.TemporaryDirectory() as work:
-        done = subprocess.run([BINARY], input=text.encode(), cwd=work, capture_output=True, timeout=60)
+        done = subprocess.run([BINARY, *options], input=text.encode(), cwd=work, capture_output=True, timeout=60)
         files = {p.name: p.read_bytes() for p in pathlib.Path(work).iterdir()}
     return Run(done.returncode, done.stdout.decode(), done.stderr.decode(), files)
 
 
 def run(deck):
-    return _run_text(deck.render())
+    return _run_text(deck.render(), tuple(deck.options))
 
 
 # ---- plain reading of a job file ------------------------------------------
