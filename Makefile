@@ -80,6 +80,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DADDUCTPREP_BENCH=ON -DADDUCTPREP_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run_bench.sh $(BENCH_BUILD) .
+	bash bench/scan_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/scan-bench
 	if [ "$(BENCH_MICRO)" = 1 ]; then $(BENCH_BUILD)/bench/adductprep_micro_bench --benchmark_min_time=0.2; fi
 
 # ---- example job files ----

@@ -12,6 +12,7 @@
 
 #include "app/collect.hpp"
 #include "app/io.hpp"
+#include "app/scan.hpp"
 #include "app/single_deck.hpp"
 #include "app/status.hpp"
 #include "app/submit.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::string_view usage_text =
     "usage: adductprep [--bare-sites] [-v | --verbose] < deck\n"
+    "       adductprep scan [options] FILE...  jobs for every site and group\n"
     "       adductprep collect [DIR]      affinities from finished Gaussian jobs\n"
     "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
     "       adductprep --help | -h | --version\n"
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "collect") return adductprep::run_collect(argc, argv);
     if (command == "submit") return adductprep::run_submit(argc, argv);
+    if (command == "scan") return adductprep::run_scan(argc, argv);
     adductprep::RunOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];

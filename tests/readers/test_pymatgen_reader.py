@@ -30,3 +30,30 @@ def test_pymatgen_reads_the_first_job_as_printed(deck):
     assert [site.specie.symbol for site in molecule] == [symbol for symbol, _ in printed.atoms]
     for site, (_, xyz) in zip(molecule, printed.atoms):
         assert tuple(float(c) for c in site.coords) == xyz
+
+
+def test_pymatgen_reads_every_job_file_of_a_scan(tmp_path):
+    """One scan of the scan fixtures with anions and replacements: every job
+    file it writes (adducts, anions, replacements, free molecules, isolated
+    acids) reads with the charge, multiplicity and atom count of its manifest
+    row and of its own first job."""
+    import csv
+    import subprocess
+
+    fixtures = sorted((jobs.SOURCE_DIR / "tests" / "fixtures" / "scan").glob("*.xyz"))
+    done = subprocess.run([jobs.BINARY, "scan", "-o", str(tmp_path), "--anions", "--replace", *map(str, fixtures)],
+                          capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stderr.decode()
+    with open(tmp_path / "manifest.csv", newline="") as f:
+        rows = [r for r in csv.DictReader(f) if r["status"] == "written"]
+    assert {r["kind"] for r in rows} == {"adduct", "anion", "replacement", "base", "acid"}
+    for row in rows:
+        text = (tmp_path / row["file"]).read_text()
+        printed = jobs.FirstJob(text)
+        read = GaussianInput.from_string(printed.text)
+        assert read.link0_parameters["%chk"] == row["file"][:-4] + ".chk"
+        assert read.title == row["title"]
+        assert (read.charge, read.spin_multiplicity) == (int(row["charge"]), int(row["multiplicity"]))
+        assert [site.specie.symbol for site in read.molecule] == [symbol for symbol, _ in printed.atoms]
+        for site, (_, xyz) in zip(read.molecule, printed.atoms):
+            assert tuple(float(c) for c in site.coords) == xyz

@@ -1,0 +1,96 @@
+#include "app/file_batch.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/status.hpp"
+
+namespace adductprep {
+
+namespace {
+
+FileError file_error(const std::string& path, std::string_view what, int error) {
+    return FileError{status_file_error, "can not " + std::string(what) + " '" + path + "': " + std::strerror(error)};
+}
+
+bool write_all(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t done = ::write(fd, content.data(), content.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return false;
+        if (done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
+    const std::string path = batch.folder + "/" + std::string(name);
+    std::string temporary = batch.folder + "/." + std::string(name) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return file_error(path, "create a temporary file for", errno);
+    if (!write_all(fd, content)) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return file_error(path, "write", error);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return file_error(path, "write", error);
+    }
+    batch.staged.emplace_back(std::move(temporary), path);
+    return std::nullopt;
+}
+
+std::optional<FileError> commit_files(FileBatch& batch) {
+    if (batch.staged.empty()) return std::nullopt;
+    const int folder = ::open(batch.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const int error = errno;
+        discard_files(batch);
+        return file_error(batch.folder, "open the folder", error);
+    }
+    // One sync of the file system the folder is on makes every staged file
+    // durable at once; since Linux 5.8 it also reports a failed write-back
+    // of any of them, so a failure here is a failure of the whole batch.
+    if (::syncfs(folder) != 0) {
+        const int error = errno;
+        ::close(folder);
+        discard_files(batch);
+        return file_error(batch.folder, "flush the files of", error);
+    }
+    for (std::size_t i = 0; i < batch.staged.size(); ++i) {
+        const auto& [temporary, path] = batch.staged[i];
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::close(folder);
+            batch.staged.erase(batch.staged.begin(), batch.staged.begin() + static_cast<std::ptrdiff_t>(i));
+            discard_files(batch);
+            return file_error(path, "replace", error);
+        }
+    }
+    batch.staged.clear();
+    const bool synced = ::fsync(folder) == 0;
+    const int error = errno;
+    ::close(folder);
+    if (!synced) return file_error(batch.folder, "flush the folder", error);
+    return std::nullopt;
+}
+
+void discard_files(FileBatch& batch) {
+    for (const auto& staged : batch.staged) ::unlink(staged.first.c_str());
+    batch.staged.clear();
+}
+
+}  // namespace adductprep

@@ -1,0 +1,169 @@
+// What a scan asks for: sites, names, titles, the message text of a refusal,
+// the XYZ reading and the isolated acids.
+#include "app/scan_requests.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/reference_jobs.hpp"
+#include "app/xyz_reader.hpp"
+#include "chemistry_support.hpp"
+
+namespace adductprep {
+namespace {
+
+using testing::molecule_of;
+
+// Acetic acid: C1 methyl carbon, C2 carboxyl carbon, O3 carbonyl, O4
+// hydroxyl with H5, methyl hydrogens 6 to 8.
+Molecule acetic_acid() {
+    return molecule_of({{"C", {0.0, 0.0, 0.0}},   {"C", {1.5, 0.0, 0.0}},    {"O", {2.1, 1.05, 0.0}},
+                        {"O", {2.15, -1.15, 0.0}}, {"H", {3.1, -1.1, 0.0}},   {"H", {-0.36, 1.03, 0.0}},
+                        {"H", {-0.36, -0.5, 0.9}}, {"H", {-0.36, -0.5, -0.9}}});
+}
+
+std::vector<std::string> names_of(const std::vector<ScanJob>& jobs) {
+    std::vector<std::string> names;
+    for (const ScanJob& job : jobs) names.push_back(job.name);
+    return names;
+}
+
+TEST(ScanRequests, AceticAcidJobsInOrderWithRunModesAndTitles) {
+    ScanChoices choices;
+    choices.groups = {Group::H, Group::BF3};
+    choices.anions = true;
+    choices.replacements = true;
+    const auto jobs = molecule_jobs(acetic_acid(), "acetic", "acetic acid", choices, true);
+    EXPECT_EQ(names_of(jobs), (std::vector<std::string>{"acetic_base", "acetic_O3_H", "acetic_O3_BF3", "acetic_O4_H",
+                                                         "acetic_O4_BF3", "acetic_O4_anion", "acetic_O4_BF3_replace"}));
+    EXPECT_EQ(jobs[2].title, "acetic acid - BF3 on O3");
+    EXPECT_EQ(jobs[2].request.run_mode, 0);
+    EXPECT_EQ(jobs[5].request.run_mode, 1);
+    EXPECT_EQ(jobs[5].request.removal_atom, 4);
+    EXPECT_EQ(jobs[6].request.run_mode, 2);
+    EXPECT_EQ(jobs[6].request.removal_atom, 4);
+    EXPECT_EQ(jobs[6].request.site_atom, 4);
+    EXPECT_TRUE(jobs[6].request.bare_sites);
+    EXPECT_EQ(jobs[0].kind, JobKind::base);
+}
+
+TEST(ScanRequests, SiteChoices) {
+    const Molecule m = acetic_acid();
+    ScanChoices choices;
+    EXPECT_EQ(adduct_sites(m, choices), (std::vector<std::int32_t>{3, 4}));
+    choices.sites = SiteChoice::all_heavy;
+    EXPECT_EQ(adduct_sites(m, choices), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    // Only the hydroxyl oxygen bears a hydrogen; with all, the methyl carbon too.
+    EXPECT_EQ(acid_sites(m, choices), (std::vector<std::int32_t>{4}));
+    choices.all_acid_sites = true;
+    EXPECT_EQ(acid_sites(m, choices), (std::vector<std::int32_t>{1, 4}));
+}
+
+TEST(ScanRequests, OneSitePerClassUnlessAllEquivalent) {
+    // Classes of five atoms: 1 and 3 alike, 2 and 5 alike, 4 alone.
+    const std::vector<std::int32_t> classes = {0, 1, 0, 2, 1};
+    const auto one = one_site_per_class({5, 3, 2, 1, 9}, classes, false);
+    ASSERT_EQ(one.size(), 3u);
+    EXPECT_EQ(one[0].site, 1);
+    EXPECT_EQ(one[0].equivalent, (std::vector<std::int32_t>{1, 3}));
+    EXPECT_EQ(one[1].site, 2);
+    EXPECT_EQ(one[1].equivalent, (std::vector<std::int32_t>{2, 5}));
+    EXPECT_EQ(one[2].site, 9);  // not an atom: left for the chemistry to refuse
+    const auto each = one_site_per_class({5, 2}, classes, true);
+    ASSERT_EQ(each.size(), 2u);
+    EXPECT_EQ(each[1].equivalent, (std::vector<std::int32_t>{5, 2}));
+}
+
+TEST(ScanRequests, StemsAndCheckpointFields) {
+    EXPECT_EQ(molecule_stem("data/pyridine.xyz", 1, 1), "pyridine");
+    EXPECT_EQ(molecule_stem("set.v2.xyz", 3, 12), "set.v2_3");
+    EXPECT_EQ(molecule_stem("-", 1, 1), "stdin");
+    EXPECT_EQ(molecule_stem(".hidden", 1, 1), ".hidden");
+    EXPECT_EQ(checkpoint_field("pyridine_N1_BF3"), "pyridine_N1_BF3.chk      ");  // 25 columns
+    EXPECT_EQ(checkpoint_field("a_rather_long_molecule_name_N12_BF3"), "a_rather_long_molecule_name_N12_BF3.chk");
+}
+
+TEST(ScanRequests, MessageTextJoinsItemsWithOneBlank) {
+    EXPECT_EQ(message_text({std::string("error, too many valence bonds"), 4}), "error, too many valence bonds 4");
+    EXPECT_EQ(message_text({std::string("too many hydrogen atoms attached:"), 4,
+                            std::string(",  please check your geometry")}),
+              "too many hydrogen atoms attached: 4 ,  please check your geometry");
+    EXPECT_EQ(message_text({std::string("wrong rotation"), 0.25}), "wrong rotation 0.25");
+    EXPECT_EQ(message_text({std::string("unknown group to add: "), std::string("Na ")}), "unknown group to add: Na");
+}
+
+TEST(ScanRequests, AcidRowsOneJobEachButNoneForTheProton) {
+    const auto jobs = acid_jobs({Group::H, Group::Li, Group::BF3});
+    EXPECT_EQ(names_of(jobs), (std::vector<std::string>{"", "acid_Li", "acid_BF3"}));
+}
+
+TEST(IsolatedAcids, PlanarBoranesWithTheGasPhaseBondLengths) {
+    for (const auto& [group, length] : {std::pair{Group::BH3, 1.19}, std::pair{Group::BF3, 1.31}}) {
+        const Outcome acid = isolated_acid(group);
+        ASSERT_EQ(acid.molecule.atom_count, 4);
+        EXPECT_EQ(acid.charge, 0);
+        const Vec3 boron = position(acid.molecule, 1);
+        for (std::int32_t a = 2; a <= 4; ++a) {
+            EXPECT_NEAR(distance(boron, position(acid.molecule, a)), length, 1e-12);
+            EXPECT_EQ(position(acid.molecule, a).z, 0.0);
+            const std::int32_t b = a == 4 ? 2 : a + 1;
+            EXPECT_NEAR(testing::degrees_between(position(acid.molecule, a) - boron, position(acid.molecule, b) - boron),
+                        120.0, 1e-9);
+        }
+    }
+    const Outcome lithium = isolated_acid(Group::Li);
+    EXPECT_EQ(lithium.molecule.atom_count, 1);
+    EXPECT_EQ(lithium.charge, 1);
+}
+
+TEST(XyzReader, SeveralMoleculesAndTrailingBlankLines) {
+    const XyzFile file = read_xyz("two.xyz", "1\n  lithium  \nLi 0 0 0\n2\n\nCl1 0 0 0\nH 1.27, 0, 0\n\n\n");
+    ASSERT_FALSE(file.error) << *file.error;
+    ASSERT_EQ(file.molecules.size(), 2u);
+    EXPECT_EQ(file.molecules[0].comment, "lithium");
+    EXPECT_EQ(file.molecules[1].count_line, 4);
+    EXPECT_EQ(text(symbol(file.molecules[1].molecule, 1)), "Cl");  // read as the deck reads it
+    EXPECT_EQ(position(file.molecules[1].molecule, 2).x, 1.27);
+}
+
+TEST(XyzReader, ErrorsNameTheFileAndTheLine) {
+    struct Case {
+        const char* text;
+        const char* expected;  // part of the message
+    };
+    for (const Case& c : {
+             // A count one too high: the next molecule's count line is read as an atom.
+             Case{"2\nw\nO 0 0 0\n1\nx\nH 0 0 0\n", "'bad.xyz', line 5: 'x' is not"},
+             Case{"1\nw\nO zero 0 0\n", "'bad.xyz', line 3:"},
+             Case{"0\nempty\n", "'bad.xyz', line 1: the atom count 0 is not positive"},
+             Case{"3\nw\nO 0 0 0\nH 1 0 0\n", "end of file on 'bad.xyz' after line 4"},
+             Case{"\n\n", "'bad.xyz': no molecule"},
+         }) {
+        const XyzFile file = read_xyz("bad.xyz", c.text);
+        ASSERT_TRUE(file.error) << c.text;
+        EXPECT_NE(file.error->find(c.expected), std::string::npos) << *file.error;
+        EXPECT_TRUE(file.molecules.empty());
+    }
+}
+
+}  // namespace
+}  // namespace adductprep
+
+namespace adductprep {
+namespace {
+
+TEST(ScanRequests, TitlesFitOnOneRecordLine) {
+    const std::string comment(100, 'x');
+    ScanChoices choices;
+    choices.groups = {Group::BF3};
+    const auto jobs = molecule_jobs(testing::molecule_of({{"O", {0, 0, 0}}, {"H", {0.96, 0, 0}}}), "w", comment,
+                                    choices, false);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, std::string(79 - 12, 'x') + " - BF3 on O1");  // " - BF3 on O1" is 12 characters
+    EXPECT_EQ(molecule_jobs(testing::molecule_of({{"O", {0, 0, 0}}}), "w", "", choices, true)[0].title,
+              "w - free molecule");
+}
+
+}  // namespace
+}  // namespace adductprep

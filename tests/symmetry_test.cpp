@@ -1,0 +1,141 @@
+// Symmetry classes from the bond graph, on molecules whose symmetry can be
+// read off their structure.
+#include "chem/symmetry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "chemistry_support.hpp"
+
+namespace adductprep {
+namespace {
+
+using testing::molecule_of;
+
+// Three hydrogens 1.091 A from `centre`, on the side away from `from`
+// (0.36 A along the axis, 1.03 A across it, 120 degrees apart).
+std::vector<Vec3> methyl_hydrogens(Vec3 centre, Vec3 from) {
+    const Vec3 axis = unit(centre - from);
+    const Vec3 helper = std::fabs(axis.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    const Vec3 p = unit(cross(axis, helper));
+    const Vec3 q = cross(axis, p);
+    std::vector<Vec3> hydrogens;
+    for (int k = 0; k < 3; ++k) {
+        const double angle = 2.0943951023931953 * k;
+        hydrogens.push_back(centre + axis * 0.36 + (p * std::cos(angle) + q * std::sin(angle)) * 1.03);
+    }
+    return hydrogens;
+}
+
+Molecule pyridine() {
+    return molecule_of({{"N", {0.0, 1.391, 0.0}},   {"C", {1.14, 0.696, 0.0}},  {"C", {1.197, -0.696, 0.0}},
+                        {"C", {0.0, -1.391, 0.0}},  {"C", {-1.197, -0.696, 0.0}}, {"C", {-1.14, 0.696, 0.0}},
+                        {"H", {2.07, 1.26, 0.0}},   {"H", {2.16, -1.21, 0.0}},  {"H", {0.0, -2.48, 0.0}},
+                        {"H", {-2.16, -1.21, 0.0}}, {"H", {-2.07, 1.26, 0.0}}});
+}
+
+// Pyridine with the hydrogen of C2 (atom 7) replaced by a methyl carbon
+// 1.50 A out along the same direction, its hydrogens 12 to 14.
+Molecule picoline() {
+    Molecule m = pyridine();
+    const Vec3 c2 = position(m, 2);
+    const Vec3 methyl = c2 + unit(position(m, 7) - c2) * 1.50;
+    m.symbols[6] = {'C', ' '};
+    m.elements[6] = Element::C;
+    m.positions[6] = methyl;
+    for (const Vec3 h : methyl_hydrogens(methyl, c2)) add_atom(m, {'H', ' '}, h);
+    m.atom_count = static_cast<std::int32_t>(m.positions.size());
+    return m;
+}
+
+Molecule benzene() {
+    Molecule m;
+    for (const double r : {1.39, 2.48}) {
+        for (int k = 0; k < 6; ++k) {
+            const double angle = 1.0471975511965976 * k;
+            add_atom(m, {r < 2 ? 'C' : 'H', ' '}, {r * std::cos(angle), r * std::sin(angle), 0.0});
+        }
+    }
+    m.atom_count = 12;
+    return m;
+}
+
+// C1 carbonyl carbon, O2, methyl carbons C3 and C4, hydrogens 5 to 10.
+Molecule acetone() {
+    Molecule m = molecule_of({{"C", {0.0, 0.0, 0.0}}, {"O", {0.0, 0.0, 1.21}},
+                              {"C", {1.28, 0.0, -0.74}}, {"C", {-1.28, 0.0, -0.74}}});
+    for (const std::int32_t carbon : {3, 4}) {
+        for (const Vec3 h : methyl_hydrogens(position(m, carbon), position(m, 1))) add_atom(m, {'H', ' '}, h);
+    }
+    m.atom_count = static_cast<std::int32_t>(m.positions.size());
+    return m;
+}
+
+// Atoms grouped by class, each class listed by ascending atom number.
+std::vector<std::vector<std::int32_t>> partition(const std::vector<std::int32_t>& classes) {
+    std::vector<std::vector<std::int32_t>> groups;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const auto c = static_cast<std::size_t>(classes[i]);
+        if (groups.size() <= c) groups.resize(c + 1);
+        groups[c].push_back(static_cast<std::int32_t>(i + 1));
+    }
+    return groups;
+}
+
+using Partition = std::vector<std::vector<std::int32_t>>;
+
+TEST(SymmetryClasses, PyridineMirrorsThroughTheNitrogenAndC4) {
+    // One nitrogen; C2/C6, C3/C5 and their hydrogens pair up; C4 and H9 lie on the mirror.
+    EXPECT_EQ(partition(symmetry_classes(pyridine())),
+              (Partition{{1}, {2, 6}, {3, 5}, {4}, {7, 11}, {8, 10}, {9}}));
+}
+
+TEST(SymmetryClasses, AcetoneHasOneOxygenOneMethylCarbonClassAndOneHydrogenClass) {
+    EXPECT_EQ(partition(symmetry_classes(acetone())), (Partition{{1}, {2}, {3, 4}, {5, 6, 7, 8, 9, 10}}));
+}
+
+TEST(SymmetryClasses, BenzeneHasOneCarbonClass) {
+    EXPECT_EQ(partition(symmetry_classes(benzene())), (Partition{{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}));
+}
+
+TEST(SymmetryClasses, PicolineRingCarbonsAreAllDifferent) {
+    // The methyl breaks the mirror: C3 and C5 differ by the neighbour C2 or
+    // C6, which differ by their methyl or hydrogen; C4 by its distance to N.
+    const std::vector<std::int32_t> classes = symmetry_classes(picoline());
+    std::vector<std::int32_t> ring;
+    for (const std::int32_t atom : {2, 3, 4, 5, 6}) ring.push_back(classes[static_cast<std::size_t>(atom - 1)]);
+    std::sort(ring.begin(), ring.end());
+    EXPECT_EQ(std::unique(ring.begin(), ring.end()), ring.end());
+    // The methyl hydrogens are one class.
+    EXPECT_EQ(class_members(classes, 13), (std::vector<std::int32_t>{13, 12, 14}));
+}
+
+TEST(SymmetryClasses, SameElementsInDifferentPlacesOfAChainDiffer) {
+    // H-O-C-C-O-H bent out of line is symmetric end to end; H-O-C-C-H (one O
+    // replaced) is not: the two carbons split once the oxygen's class reaches them.
+    const Molecule glycol = molecule_of({{"O", {0, 0, 0}},    {"C", {1.4, 0, 0}}, {"C", {2.0, 1.3, 0}},
+                                         {"O", {3.4, 1.3, 0}}, {"H", {-0.3, -0.9, 0}}, {"H", {3.7, 2.2, 0}}});
+    EXPECT_EQ(partition(symmetry_classes(glycol)), (Partition{{1, 4}, {2, 3}, {5, 6}}));
+    const Molecule ethanol_like = molecule_of(
+        {{"O", {0, 0, 0}}, {"C", {1.4, 0, 0}}, {"C", {2.0, 1.3, 0}}, {"H", {-0.3, -0.9, 0}}, {"H", {3.0, 1.3, 0}}});
+    EXPECT_EQ(partition(symmetry_classes(ethanol_like)), (Partition{{1}, {2}, {3}, {4}, {5}}));
+}
+
+TEST(SymmetryClasses, UnknownElementsAreUnbondedAndKeptApartBySymbol) {
+    // Xe has no bond limit: it bonds to nothing, so the two waters are alike
+    // however near the xenon is.
+    const Molecule m = molecule_of({{"Xe", {0, 0, 0}}, {"O", {1.0, 0, 0}}, {"H", {1.3, 0.9, 0}},
+                                    {"O", {-1.0, 0, 0}}, {"H", {-1.3, 0.9, 0}}});
+    EXPECT_EQ(partition(symmetry_classes(m)), (Partition{{1}, {2, 4}, {3, 5}}));
+}
+
+TEST(SymmetryClasses, MembersListTheAtomFirst) {
+    const std::vector<std::int32_t> classes = symmetry_classes(pyridine());
+    EXPECT_EQ(class_members(classes, 6), (std::vector<std::int32_t>{6, 2}));
+    EXPECT_EQ(class_members(classes, 1), (std::vector<std::int32_t>{1}));
+}
+
+}  // namespace
+}  // namespace adductprep
