@@ -7,10 +7,45 @@ fail() {
     failures=$((failures + 1))
 }
 
+# The end of a test named $1: how many checks failed, and the status.
+finish() {
+    if [ "$failures" -eq 0 ]; then
+        echo "$1: all checks passed"
+        exit 0
+    fi
+    echo "$1: $failures failure(s)"
+    exit 1
+}
+
+# A fresh work folder in $work, removed at exit (made writable again first,
+# for the tests that take permissions away inside it).
+make_work() {
+    work=$(mktemp -d) || exit 1
+    trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+}
+
+# The real Gaussian outputs beside the sources ($1), in $logs; a test that
+# needs them fails at once without them.
+need_gaussian_logs() {
+    logs="$1/../shared/gaussian-logs"
+    if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
+        echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
+        exit 1
+    fi
+}
+
+# The header line of manifest.csv, as adductprep scan writes it.
+manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
+
 # The formaldehyde deck with job file name $1 and site atom $2 (default 2).
 deck() {
     printf '%s\n' 4 formaldehyde \
         'C    0.000000    0.000000   -0.529000' 'O    0.000000    0.000000    0.676000' \
         'H    0.000000    0.935000   -1.116000' 'H    0.000000   -0.935000   -1.116000' \
         'run mode' 0 '' 'site atom' "${2:-2}" '' 'removal atom' 0 '' 'group' H '' 'files' "$1" job.chk 8 1
+}
+
+# Formaldehyde alone, as an XYZ file: the molecule part of the deck.
+molecule() {
+    deck job.com | head -n 6
 }

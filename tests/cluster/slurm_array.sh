@@ -4,8 +4,9 @@
 # folder and stopped at the end, whatever happens. The Gaussian program is a
 # stand-in that writes a real Gaussian output (from shared/gaussian-logs,
 # joined three times: one output per job of the three-job file) as the job's
-# .log. A scan folder's jobs run as one array; collect then finds energies in
-# every row. One output removed, a second submit runs that job only.
+# .log. `adductprep scan` of formaldehyde with BH3 writes the folder; its jobs
+# run as one array; collect then finds energies in every row. One output
+# removed, a second submit runs that job only.
 # Skips (status 77) when not root or when the daemons can not start.
 # Needs: slurmctld slurmd slurm-client munge (Debian packages).
 # Usage: slurm_array.sh <adductprep binary> <source dir>
@@ -13,7 +14,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../cli/common.bash" || exit 1
 bin=$(realpath "$1")
 src=$(realpath "$2")
-logs="$src/../shared/gaussian-logs"
 
 skip() {
     echo "SKIPPED: $*"
@@ -25,10 +25,7 @@ for program in munged slurmctld slurmd sbatch squeue sinfo scontrol; do
     command -v "$program" >/dev/null ||
         skip "$program not found: install the Debian packages slurmctld slurmd slurm-client munge"
 done
-if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
-    echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
-    exit 1
-fi
+need_gaussian_logs "$src"
 
 tmp=$(mktemp -d /tmp/adductprep-slurm.XXXXXX)
 chmod 755 "$tmp"
@@ -39,7 +36,7 @@ stop_daemons() {
     done
     for pid_file in "$tmp/slurmd.pid" "$tmp/slurmctld.pid" "$tmp/munged.pid"; do
         for _ in $(seq 50); do
-            [ -s "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null || break
+            [ -s "$pid_file" ] && kill -0 "$(cat "$pid_file" 2>/dev/null)" 2>/dev/null || break
             sleep 0.1
         done
     done
@@ -114,25 +111,25 @@ for _ in $(seq 120); do
 done
 node_idle || { sinfo; show_logs; skip "the Slurm node did not become idle within two minutes"; }
 
-# A scan folder by hand: CO (base), BH3 (acid), the C-bound BH3 adduct of CO.
-# Job files from the single-deck program, renamed.
-# When `adductprep scan` exists, this becomes: "$bin" scan ... into "$scan".
+# A scan folder from `adductprep scan`: formaldehyde at every heavy atom
+# with BH3 only, so the array stays small: the free molecule, the acid and
+# one adduct per site. The expected job files are named here so that a scan
+# writing more or fewer of them shows.
 scan="$tmp/scan"
-mkdir -p "$scan"
-for stem in CO BH3 CO_C1_BH3; do
-    (cd "$scan" && deck job.com | "$bin" >/dev/null) || fail "single-deck run for $stem: status $?"
-    mv "$scan/job.com" "$scan/$stem.com"
-done
-cat >"$scan/manifest.csv" <<'EOT'
-file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message
-CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
-BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
-CO_C1_BH3.com,CO,1,CO BH3 on C1,adduct,1,C,1,0,BH3,,0,1,1,,written,
-EOT
+molecule >"$tmp/formaldehyde.xyz"
+"$bin" scan -o "$scan" --groups BH3 --sites all "$tmp/formaldehyde.xyz" >"$tmp/scan.out" 2>"$tmp/scan.err" ||
+    fail "scan: status $?: $(cat "$tmp/scan.err")"
+jobs='acid_BH3.com formaldehyde_C1_BH3.com formaldehyde_O2_BH3.com formaldehyde_base.com'
+[ "$(cd "$scan" && ls -- *.com | sort | tr '\n' ' ' | sed 's/ $//')" = "$jobs" ] ||
+    fail "scan wrote: $(cd "$scan" && ls -A | tr '\n' ' ')"
+# Every job file the scan wrote is a row with status written, and no other.
+written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 1) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
+[ "$written" = "$jobs" ] || fail "manifest rows with a job file: $written"
 
 # The stand-in Gaussian: reads its job file on standard input like g16, finds
-# which one it is from that descriptor, notes it in ran.txt and writes the
-# real output of that species three times (one per job) on standard output.
+# which one it is from that descriptor, notes it in ran.txt and writes a real
+# output of that kind of species three times (one per job) on standard
+# output: the free molecule gets CO's, the acid BH3's, an adduct BH3-CO's.
 cat >"$tmp/fake-g16" <<EOT
 #!/bin/bash
 set -eu
@@ -140,9 +137,9 @@ job=\$(basename "\$(readlink /proc/self/fd/0)")
 cat >/dev/null
 echo "\$job" >>"$tmp/ran.txt"
 case "\$job" in
-    CO.com) log=CDA-CO.log ;;
-    BH3.com) log=CDA-BH3.log ;;
-    CO_C1_BH3.com) log=CDA-BH3CO-sp.log ;;
+    *_base.com) log=CDA-CO.log ;;
+    acid_BH3.com) log=CDA-BH3.log ;;
+    *_BH3.com) log=CDA-BH3CO-sp.log ;;
     *) echo "unexpected job \$job" >&2; exit 1 ;;
 esac
 cat "$logs/\$log" "$logs/\$log" "$logs/\$log"
@@ -179,39 +176,43 @@ check_completed() {
 }
 
 if submit --max-running 1; then
-    grep -qxF '#SBATCH --array=1-3%1' "$scan/jobs.sbatch" || fail "first array: $(grep array "$scan/jobs.sbatch")"
+    grep -qxF '#SBATCH --array=1-4%1' "$scan/jobs.sbatch" || fail "first array: $(grep array "$scan/jobs.sbatch")"
     # Slurm took the throttle from the script.
     scontrol -o show job "$job_id" | grep -q 'ArrayTaskThrottle=1' || fail "Slurm shows no throttle of 1 for $job_id"
-    wait_for_array "$job_id" && check_completed "$job_id" 3
-    sort "$tmp/ran.txt" | tr '\n' ' ' | grep -qx 'BH3.com CO.com CO_C1_BH3.com ' || fail "jobs that ran: $(cat "$tmp/ran.txt")"
-    for task in 1 2 3; do
+    wait_for_array "$job_id" && check_completed "$job_id" 4
+    [ "$(sort "$tmp/ran.txt" | tr '\n' ' ' | sed 's/ $//')" = "$jobs" ] || fail "jobs that ran: $(cat "$tmp/ran.txt")"
+    for task in 1 2 3 4; do
         [ -f "$scan/slurm-${job_id}_$task.out" ] || fail "no Slurm output of task $task"
     done
 fi
 
-# collect finds all three outputs finished: the adduct's row has its energies.
+# collect finds every output finished: each adduct's row has its energies.
 (cd "$scan" && "$bin" collect >"$tmp/collect.out" 2>"$tmp/collect.err") || fail "collect: status $?: $(cat "$tmp/collect.err")"
 check_affinities() {
-    # From CDA-CO.log, CDA-BH3.log and CDA-BH3CO-sp.log: E(CO) + E(BH3) - E(BH3CO)
+    # Every adduct's output is BH3-CO's, every base's CO's, the acid's BH3's
+    # (CDA-BH3CO-sp.log, CDA-CO.log, CDA-BH3.log): E(base) + E(BH3) - E(adduct)
     # = -112.737784595 - 26.3723828175 + 139.142410953 = 0.0322435405 hartree
     # = 84.66 kJ/mol = 20.23 kcal/mol, in the gas phase and (the same outputs) in THF.
-    local expected='CO,CO BH3 on C1,adduct,1,C,BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,ok,'
+    local energies='BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,ok,'
+    local expected="formaldehyde,formaldehyde - BH3 on C1,adduct,1,C,$energies
+formaldehyde,formaldehyde - BH3 on O2,adduct,2,O,$energies"
     local rows
     rows=$(grep -v '^#' "$scan/affinities.csv" | tail -n +2)
     [ "$rows" = "$expected" ] || fail "$1: affinities.csv rows: $rows"
+    grep -q ', 2 ok$' "$tmp/collect.out" || fail "$1: collect said: $(cat "$tmp/collect.out")"
 }
 check_affinities "after the first array"
 
 # One output removed: only that job runs again.
-rm "$scan/BH3.log"
+rm "$scan/acid_BH3.log"
 : >"$tmp/ran.txt"
 if submit; then
-    printf 'BH3.com\n' | cmp -s - "$scan/jobs.list" || fail "second jobs.list: $(cat "$scan/jobs.list")"
+    printf 'acid_BH3.com\n' | cmp -s - "$scan/jobs.list" || fail "second jobs.list: $(cat "$scan/jobs.list")"
     grep -qxF '#SBATCH --array=1-1' "$scan/jobs.sbatch" || fail "second array: $(grep array "$scan/jobs.sbatch")"
     wait_for_array "$job_id" && check_completed "$job_id" 1
-    printf 'BH3.com\n' | cmp -s - "$tmp/ran.txt" || fail "second array ran: $(cat "$tmp/ran.txt")"
+    printf 'acid_BH3.com\n' | cmp -s - "$tmp/ran.txt" || fail "second array ran: $(cat "$tmp/ran.txt")"
 fi
-(cd "$scan" && "$bin" collect >/dev/null 2>"$tmp/collect.err") || fail "second collect: status $?: $(cat "$tmp/collect.err")"
+(cd "$scan" && "$bin" collect >"$tmp/collect.out" 2>"$tmp/collect.err") || fail "second collect: status $?: $(cat "$tmp/collect.err")"
 check_affinities "after the second array"
 
 # Nothing left: no third array.
@@ -219,10 +220,10 @@ check_affinities "after the second array"
 grep -q '^nothing to run' "$tmp/submit.out" || fail "third submit: $(cat "$tmp/submit.out")"
 
 # sbatch refusing for real: a partition that does not exist.
-(cd "$scan" && rm BH3.log && "$bin" submit --program "$tmp/fake-g16" --partition nosuch >"$tmp/submit.out" 2>"$tmp/submit.err")
+(cd "$scan" && rm acid_BH3.log && "$bin" submit --program "$tmp/fake-g16" --partition nosuch >"$tmp/submit.out" 2>"$tmp/submit.err")
 status=$?
 [ "$status" -eq 69 ] || fail "unknown partition: status $status, expected 69"
 grep -qi 'partition' "$tmp/submit.err" || fail "sbatch's message not shown: $(cat "$tmp/submit.err")"
 
-[ "$failures" -eq 0 ] || { show_logs; exit 1; }
-echo "Slurm array checks passed"
+[ "$failures" -eq 0 ] || show_logs
+finish slurm_array
