@@ -7,14 +7,8 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
-logs="$src/../shared/gaussian-logs"
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-
-if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
-    echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
-    exit 1
-fi
+need_gaussian_logs "$src"
+make_work
 
 scan="$work/scan"
 mkdir "$scan"
@@ -24,9 +18,8 @@ done
 # The O-bound adduct: a .out that was killed half-way through its second job.
 { cat "$logs/CDA-BH3CO-sp.log"; head -n 1000 "$logs/CDA-BH3CO-sp.log"; } >"$scan/CO_O2_BH3.out"
 # Protonated CO: no output yet.
-header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
 cat >"$scan/manifest.csv" <<EOT
-$header
+$manifest_header
 CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
 BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
 ,,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job
@@ -99,18 +92,18 @@ mkdir "$empty"
 "$bin" collect "$empty" >/dev/null 2>"$work/err"
 [ $? -eq 65 ] || fail "missing manifest: expected status 65"
 grep -q "manifest.csv': No such file" "$work/err" || fail "missing manifest message: $(cat "$work/err")"
-printf '%s\na.com,a,1\n' "$header" >"$empty/manifest.csv"
+printf '%s\na.com,a,1\n' "$manifest_header" >"$empty/manifest.csv"
 "$bin" collect "$empty" >/dev/null 2>"$work/err"
 [ $? -eq 65 ] || fail "malformed manifest: expected status 65"
 grep -q 'manifest.csv line 2: 3 fields, expected 17' "$work/err" || fail "malformed manifest message: $(cat "$work/err")"
-printf '%s\na.com,a,1,t,molecule,,,,,,,0,1,,,written,\n' "$header" >"$empty/manifest.csv"
+printf '%s\na.com,a,1,t,molecule,,,,,,,0,1,,,written,\n' "$manifest_header" >"$empty/manifest.csv"
 "$bin" collect "$empty" >/dev/null 2>&1
 [ $? -eq 65 ] || fail "unknown kind: expected status 65"
 [ -e "$empty/affinities.csv" ] && fail "affinities.csv written from a bad manifest"
 
 # An output that can not be written: 74, the old table untouched. Root
 # ignores folder permissions, so a directory in the table's place stands in.
-printf '%s\n' "$header" >"$empty/manifest.csv"
+printf '%s\n' "$manifest_header" >"$empty/manifest.csv"
 mkdir "$empty/affinities.csv"
 "$bin" collect "$empty" >/dev/null 2>"$work/err"
 [ $? -eq 74 ] || fail "unwritable output: expected status 74"
@@ -125,5 +118,4 @@ grep -q '^usage: adductprep collect \[DIR\]' "$work/out" || fail "collect --help
 "$bin" collect "$scan" "$scan" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "two folders: expected status 2"
 
-echo "collect: $failures failure(s)"
-[ "$failures" -eq 0 ]
+finish collect

@@ -7,8 +7,7 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 cd "$work" || exit 1
 
 list=$src/tools/debian-packages.txt
@@ -63,5 +62,4 @@ status=$?
 [ "$status" = 2 ] || fail "unknown group: status $status, expected 2"
 grep -q "no package group 'no-such-group'" err.txt || fail "unknown group: printed '$(cat err.txt)'"
 
-[ "$failures" -eq 0 ] && echo "debian_packages: all checks passed"
-[ "$failures" -eq 0 ]
+finish debian_packages

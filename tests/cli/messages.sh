@@ -6,12 +6,11 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 cd "$work" || exit 1
 
 # A plain .xyz file: the molecule and nothing after it.
-deck job.com | head -n 6 >molecule.xyz
+molecule >molecule.xyz
 "$bin" <molecule.xyz >out.txt 2>err.txt
 status=$?
 [ "$status" = 24 ] || fail "molecule only: status $status, expected 24"
@@ -37,5 +36,5 @@ deck formaldehyde_proton_adduct_job.com | "$bin" >out.txt 2>err.txt || fail "lon
     fail "long name: standard error '$(cat err.txt)'"
 [ -f formaldehyde_proton_adduc ] || fail "long name: no file under the cut name"
 
-[ "$failures" -eq 0 ] || exit 1
+finish messages
 echo "messages: all checks passed"

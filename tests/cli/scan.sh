@@ -7,9 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
 fixtures="$src/tests/fixtures/scan"
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
+make_work
 
 # The row of manifest $1 whose file column is $2.
 row_of() { grep -m1 "^$2," "$1"; }
@@ -20,7 +18,7 @@ status=$?
 [ "$status" -eq 0 ] || fail "pyridine: status $status: $(cat "$work/err")"
 [ -s "$work/out" ] && fail "pyridine: printed on standard output"
 [ -s "$work/err" ] && fail "pyridine: wrote on standard error (not a terminal): $(cat "$work/err")"
-[ "$(head -n 1 "$work/py/manifest.csv")" = "$header" ] || fail "manifest header: $(head -n 1 "$work/py/manifest.csv")"
+[ "$(head -n 1 "$work/py/manifest.csv")" = "$manifest_header" ] || fail "manifest header: $(head -n 1 "$work/py/manifest.csv")"
 expected='acid_BF3.com acid_BH3.com acid_Li.com manifest.csv pyridine_N1_BF3.com pyridine_N1_BH3.com pyridine_N1_H.com pyridine_N1_Li.com pyridine_base.com'
 [ "$(cd "$work/py" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" = "$expected" ] ||
     fail "pyridine files: $(cd "$work/py" && ls -A | tr '\n' ' ')"
@@ -100,7 +98,7 @@ grep -q "missing.xyz" "$work/err" || fail "missing file not named"
 "$bin" scan --dry-run -o "$work/dry" --anions --replace "$fixtures/acetic_acid.xyz" >"$work/out" 2>"$work/err" ||
     fail "dry run: status $?"
 [ -e "$work/dry" ] && fail "dry run created the folder"
-[ "$(head -n 1 "$work/out")" = "$header" ] || fail "dry run: no manifest"
+[ "$(head -n 1 "$work/out")" = "$manifest_header" ] || fail "dry run: no manifest"
 # Acetic acid: adducts on O3 and O4 (4 groups each), the O4 anion, three replacements, the base, 4 acid rows.
 [ "$(wc -l <"$work/out")" -eq 18 ] || fail "dry run: $(wc -l <"$work/out") lines, expected 18"
 grep -q '^acetic_acid_O4_Li_replace.com,acetic_acid,1,acetic acid - Li replaces H on O4,replacement,4,O,1,1,Li,5,0,1,4,' "$work/out" ||
@@ -142,5 +140,5 @@ cp "$fixtures/pyridine.xyz" "$work/a_rather_long_molecule_name.xyz"
 grep -qx ' %chk=a_rather_long_molecule_name_N1_BF3.chk' "$work/long/a_rather_long_molecule_name_N1_BF3.com" ||
     fail "long %chk line"
 
-[ "$failures" -eq 0 ] || exit 1
+finish scan
 echo "scan: all passed"

@@ -8,14 +8,8 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
-logs="$src/../shared/gaussian-logs"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
-    echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
-    exit 1
-fi
+need_gaussian_logs "$src"
+make_work
 
 # A scan folder by hand (until `adductprep scan` writes it): three job files
 # from the single-deck program (%nprocshared=8, %mem=500MB), one of them in a
@@ -26,9 +20,8 @@ for job in CO.com BH3.com "sub dir/CO_C1_BH3's.com"; do
     (cd "$scan" && deck job.com | "$bin" >/dev/null) || fail "single-deck run for $job: status $?"
     mv "$scan/job.com" "$scan/$job" || fail "no job file for $job"
 done
-header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
 cat >"$scan/manifest.csv" <<EOT
-$header
+$manifest_header
 CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
 BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
 ,,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job
@@ -144,7 +137,7 @@ printf 'file,molecule\nCO.com,CO\n' >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "bad manifest header: status $status, expected 65"
 grep -q "empty/manifest.csv, line 1" "$work/err" || fail "bad manifest: $(cat "$work/err")"
-{ echo "$header"; echo "gone.com,x,1,x,base,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
+{ echo "$manifest_header"; echo "gone.com,x,1,x,base,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "job file missing: status $status, expected 65"
 grep -q "can not read job file 'empty/gone.com'" "$work/err" || fail "job file missing: $(cat "$work/err")"
@@ -184,5 +177,5 @@ run_submit --partition "a b" "my scan"
 "$bin" submit --help >"$work/out" || fail "submit --help: status $?"
 grep -q '^usage: adductprep submit' "$work/out" || fail "submit --help: $(head -n 1 "$work/out")"
 
-[ "$failures" -eq 0 ] || exit 1
+finish submit_script
 echo "submit script checks passed"
