@@ -41,7 +41,7 @@ constexpr std::string_view collect_usage =
     "\n"
     "Status 0: both files written (rows without energies included);\n"
     "65: manifest missing or malformed; 74: an output can not be written;\n"
-    "2: unknown option.\n";
+    "2: unknown option or a second folder.\n";
 
 bool write_text(int fd, std::string_view text) {
     while (!text.empty()) {

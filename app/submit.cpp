@@ -33,8 +33,9 @@ constexpr std::string_view submit_usage =
     "\n"
     "Runs the unfinished jobs of a scan folder (default: the current folder) as\n"
     "one Slurm job array. Reads DIR/manifest.csv, keeps the job files whose\n"
-    "Gaussian output <stem>.log is missing or not finished, writes DIR/jobs.list\n"
-    "and DIR/jobs.sbatch, submits them with sbatch and prints the job id.\n"
+    "Gaussian output (<stem>.log, else <stem>.out) is missing or not finished,\n"
+    "writes DIR/jobs.list and DIR/jobs.sbatch, submits them with sbatch and\n"
+    "prints the job id.\n"
     "\n"
     "Options:\n"
     "  --program CMD      Gaussian program, run as CMD < job.com > job.log (g16)\n"
@@ -47,7 +48,8 @@ constexpr std::string_view submit_usage =
     "  --help             this text\n"
     "\n"
     "Status: 0 submitted or nothing to run, 2 usage, 65 manifest missing or\n"
-    "malformed, 74 a file not writable, 69 sbatch missing or refusing.\n";
+    "malformed (or a job file or output it lists unreadable), 74 (or 9, 29) a\n"
+    "file not writable, 69 sbatch missing, refusing or giving no job id.\n";
 
 struct SubmitArguments {
     std::string folder = ".";
