@@ -157,7 +157,11 @@ int collect(const std::string& dir) {
                           std::to_string(table.size()) + " row(s)";
     for (const auto& [status, count] : counts) summary += ", " + std::to_string(count) + " " + status;
     summary += '\n';
-    write_text(STDOUT_FILENO, summary);
+    // The table is written; a summary that can not be shown must still not pass for success.
+    if (!write_text(STDOUT_FILENO, summary)) {
+        say_error(std::string("can not write standard output: ") + std::strerror(errno));
+        return status_file_error;
+    }
     return status_ok;
 }
 

@@ -59,7 +59,7 @@ constexpr std::string_view scan_usage =
     "  --all-equivalent    a request for every atom of a symmetry class\n"
     "  --no-references     no free-molecule and no isolated-acid jobs\n"
     "  --no-bare-sites     a site with hydrogens but no heavy neighbour is refused\n"
-    "                      (by default its first hydrogen stands in)\n"
+    "                      (by default, --bare-sites, its first hydrogen stands in)\n"
     "  --nproc N           processors per job (default 8)\n"
     "  --solvent pcm|smd   solvation model of the third job (default pcm)\n"
     "  --method1 TEXT, --method2 TEXT\n"

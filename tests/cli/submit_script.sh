@@ -11,7 +11,7 @@ src=$(realpath "$2")
 need_gaussian_logs "$src"
 make_work
 
-# A scan folder by hand (until `adductprep scan` writes it): three job files
+# A scan folder made by hand, so that each case is exact: three job files
 # from the single-deck program (%nprocshared=8, %mem=500MB), one of them in a
 # sub-folder with a blank and an apostrophe in its name, and a refused row.
 scan="$work/my scan"
