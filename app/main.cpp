@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string_view>
 
+#include "app/atomic_file.hpp"
 #include "app/collect.hpp"
 #include "app/io.hpp"
 #include "app/single_deck.hpp"
@@ -101,9 +103,7 @@ int run_process(const adductprep::RunOptions& options) {
     return adductprep::finish_streams(io, status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "collect") return adductprep::run_collect(argc, argv);
     if (command == "submit") return adductprep::run_submit(argc, argv);
@@ -124,14 +124,28 @@ int main(int argc, char** argv) {
             return usage_error(option);
         }
     }
+    return run_process(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes a command still ends with a diagnostic, a listed
+    // status and no temporary file left behind.
     try {
-        return run_process(options);
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        adductprep::remove_pending_temporary();
+        write_text(STDERR_FILENO, "adductprep: out of memory (error 71)\n");
+        return adductprep::status_out_of_memory;
     } catch (const std::exception& e) {
+        adductprep::remove_pending_temporary();
         write_text(STDERR_FILENO, "adductprep: ");
         write_text(STDERR_FILENO, e.what());
         write_text(STDERR_FILENO, "\n");
     } catch (...) {
+        adductprep::remove_pending_temporary();
         write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
     }
-    return 1;
+    return adductprep::status_internal_error;
 }

@@ -214,12 +214,40 @@ void append_record(std::string& text, std::span<const Item> items) {
     text += '\n';
 }
 
+std::string escape_control_bytes(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+            continue;
+        }
+        constexpr char hex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += hex[byte >> 4];
+        shown += hex[byte & 15];
+    }
+    return shown;
+}
+
 void append_message(std::string& text, const Message& message) {
     std::vector<Item> items;
+    std::vector<std::string> escaped;  // texts holding control bytes, shown escaped
     items.reserve(message.size());
+    escaped.reserve(message.size());
     for (const MessageItem& item : message) {
         if (const auto* words = std::get_if<std::string>(&item)) {
-            items.emplace_back(std::string_view(*words));
+            const bool plain = std::all_of(words->begin(), words->end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte != 0x7f;
+            });
+            if (!plain) {
+                escaped.push_back(escape_control_bytes(*words));
+                items.emplace_back(std::string_view(escaped.back()));
+            } else {
+                items.emplace_back(std::string_view(*words));
+            }
         } else if (const auto* integer = std::get_if<std::int32_t>(&item)) {
             items.emplace_back(*integer);
         } else {
