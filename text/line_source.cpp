@@ -18,10 +18,10 @@ constexpr std::size_t read_size = std::size_t{1} << 20;
 // megabyte of fresh memory; later reads take about a megabyte at a time.
 constexpr std::size_t first_read_size = std::size_t{1} << 16;
 
-// Reads more bytes after the unread ones; false at end of input (a read
-// error counts as the end: the deck then stops with end of file). The buffer
-// only grows, and only for a line longer than half of it, so its bytes are
-// cleared once and not before every read.
+// Reads more bytes after the unread ones; false at end of input or when the
+// read fails (`read_error` then holds the reason). The unread bytes are
+// never more than a line's limit, so the buffer stays within a megabyte; it
+// only grows, so its bytes are cleared once and not before every read.
 bool read_more(LineSource& source) {
     if (source.fd < 0 || source.at_end) return false;
     const std::size_t unread = source.end - source.pos;
@@ -42,11 +42,38 @@ bool read_more(LineSource& source) {
         got = ::read(source.fd, source.buffer.data() + unread, size - unread);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
+        if (got < 0) source.read_error = errno;
         source.at_end = true;
         return false;
     }
     source.end = unread + static_cast<std::size_t>(got);
     return true;
+}
+
+// The first `line_limit` bytes of a longer line; the rest is skipped by the
+// next call.
+std::string_view cut_line(LineSource& source) {
+    const std::string_view line(source.buffer.data() + source.pos, line_limit);
+    source.pos += line_limit;
+    source.cut = true;
+    source.skipping = true;
+    ++source.lines_read;
+    return line;
+}
+
+// Passes over the rest of a cut line as it comes, holding none of it.
+void skip_rest_of_line(LineSource& source) {
+    source.skipping = false;
+    for (;;) {
+        const char* begin = source.buffer.data();
+        const void* nl = std::memchr(begin + source.pos, '\n', source.end - source.pos);
+        if (nl != nullptr) {
+            source.pos = static_cast<std::size_t>(static_cast<const char*>(nl) - begin) + 1;
+            return;
+        }
+        source.pos = source.end;
+        if (!read_more(source)) return;
+    }
 }
 
 }  // namespace
@@ -76,10 +103,14 @@ std::optional<std::size_t> bytes_left(const LineSource& source) {
 }
 
 std::optional<std::string_view> next_line(LineSource& source) {
+    if (source.skipping) skip_rest_of_line(source);
+    source.cut = false;
     std::size_t searched = source.pos;
     for (;;) {
         const char* begin = source.buffer.data();
-        const void* nl = std::memchr(begin + searched, '\n', source.end - searched);
+        // A line feed is looked for no further than one byte past the limit.
+        const std::size_t window = std::min(source.end, source.pos + line_limit + 1);
+        const void* nl = std::memchr(begin + searched, '\n', window - searched);
         if (nl != nullptr) {
             const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - begin);
             std::string_view line(begin + source.pos, end - source.pos);
@@ -88,11 +119,13 @@ std::optional<std::string_view> next_line(LineSource& source) {
             ++source.lines_read;
             return line;
         }
+        if (window - source.pos > line_limit) return cut_line(source);
         const std::size_t unsearched = source.end - source.pos;
         if (!read_more(source)) break;
         searched = source.pos + unsearched;  // read_more moved the unread bytes to the front
     }
-    if (source.pos >= source.end) return std::nullopt;
+    // After a failed read the bytes before it are no line of their own.
+    if (source.read_error != 0 || source.pos >= source.end) return std::nullopt;
     // Last line without a line feed.
     std::string_view line(source.buffer.data() + source.pos, source.end - source.pos);
     source.pos = source.end;
