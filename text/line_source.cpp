@@ -20,8 +20,9 @@ constexpr std::size_t first_read_size = std::size_t{1} << 16;
 
 // Reads more bytes after the unread ones; false at end of input or when the
 // read fails (`read_error` then holds the reason). The unread bytes are
-// never more than a line's limit, so the buffer stays within a megabyte; it
-// only grows, so its bytes are cleared once and not before every read.
+// never much more than a line's limit, so the buffer stays within two
+// megabytes; it only grows, so its bytes are cleared once and not before
+// every read.
 bool read_more(LineSource& source) {
     if (source.fd < 0 || source.at_end) return false;
     const std::size_t unread = source.end - source.pos;
@@ -31,7 +32,7 @@ bool read_more(LineSource& source) {
         source.end = unread;
     }
     std::size_t size = source.buffer.empty() ? first_read_size : std::max(source.buffer.size(), read_size);
-    while (size - unread < size / 2) size *= 2;
+    while (size - unread < std::min(size, read_size) / 2) size *= 2;
     if (size != source.buffer.size()) {
         source.buffer.reserve(size);
         make_resident(source.buffer.data() + source.buffer.size(), size - source.buffer.size());
@@ -108,8 +109,8 @@ std::optional<std::string_view> next_line(LineSource& source) {
     std::size_t searched = source.pos;
     for (;;) {
         const char* begin = source.buffer.data();
-        // A line feed is looked for no further than one byte past the limit.
-        const std::size_t window = std::min(source.end, source.pos + line_limit + 1);
+        // A line feed is looked for no further than a CR LF past the limit.
+        const std::size_t window = std::min(source.end, source.pos + line_limit + 2);
         const void* nl = std::memchr(begin + searched, '\n', window - searched);
         if (nl != nullptr) {
             const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - begin);
@@ -117,9 +118,13 @@ std::optional<std::string_view> next_line(LineSource& source) {
             source.pos = end + 1;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             ++source.lines_read;
+            if (line.size() > line_limit) {
+                source.cut = true;
+                line = line.substr(0, line_limit);
+            }
             return line;
         }
-        if (window - source.pos > line_limit) return cut_line(source);
+        if (window - source.pos > line_limit + 1) return cut_line(source);
         const std::size_t unsearched = source.end - source.pos;
         if (!read_more(source)) break;
         searched = source.pos + unsearched;  // read_more moved the unread bytes to the front

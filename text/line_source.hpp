@@ -10,7 +10,7 @@
 
 namespace adductprep {
 
-inline constexpr std::size_t line_limit = std::size_t{1} << 16;
+inline constexpr std::size_t line_limit = std::size_t{1} << 20;
 
 struct LineSource {
     int fd = -1;               // descriptor to read more from; -1: `buffer` is the whole input
