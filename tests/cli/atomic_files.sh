@@ -137,6 +137,12 @@ reference = os.path.join(work, "big_ref", "big.com")
 old_text = b"an older good job\n"
 problems = []
 
+def size_of(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:  # renamed or removed meanwhile
+        return 0
+
 def temporaries(folder):
     return [n for n in os.listdir(folder) if n.startswith(".big.com.")]
 
@@ -148,7 +154,7 @@ def run_until_writing(folder, signal_number):
     deadline = time.monotonic() + 60
     while process.poll() is None and time.monotonic() < deadline:
         names = temporaries(folder)
-        if names and os.path.getsize(os.path.join(folder, names[0])) > 0:
+        if names and size_of(os.path.join(folder, names[0])) > 0:
             process.send_signal(signal_number)
             break
     return process.wait(), names
@@ -178,7 +184,8 @@ for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGPI
             problems.append(f"{name}: temporary files left: {left}")
         break
     else:
-        print(f"{name}: the run always finished before the signal; not checked")
+        # With the write going to a temporary file, one always shows up.
+        problems.append(f"{name}: no temporary file was seen in five runs")
     shutil.rmtree(os.path.join(work, f"signal_{name}_{attempt}"), ignore_errors=True)
 
 # Two runs writing one name at once: the name ends up holding one of the two
@@ -189,7 +196,13 @@ for attempt in range(3):
     with open(os.path.join(work, "small_big.inp"), "rb") as small:
         with open(os.path.join(work, "big.inp"), "rb") as big:
             first = subprocess.Popen([binary], stdin=big, cwd=folder)
-            time.sleep(0.05 * attempt)
+            # The small run starts once the big one is writing its job file
+            # (a megabyte of it on disk), so that the two writes overlap.
+            deadline = time.monotonic() + 60
+            while first.poll() is None and time.monotonic() < deadline:
+                sizes = [size_of(os.path.join(folder, n)) for n in os.listdir(folder)]
+                if any(size > (1 << 20) for size in sizes):
+                    break
             second = subprocess.Popen([binary], stdin=small, cwd=folder)
             statuses = (first.wait(), second.wait())
     if statuses != (0, 0):
