@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/memory_hints.hpp"
 
 namespace adductprep {
 
@@ -34,8 +33,6 @@ bool read_more(LineSource& source) {
     std::size_t size = source.buffer.empty() ? first_read_size : std::max(source.buffer.size(), read_size);
     while (size - unread < std::min(size, read_size) / 2) size *= 2;
     if (size != source.buffer.size()) {
-        source.buffer.reserve(size);
-        make_resident(source.buffer.data() + source.buffer.size(), size - source.buffer.size());
         source.buffer.resize(size);
     }
     ssize_t got;

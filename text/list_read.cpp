@@ -279,65 +279,6 @@ void read_fields(Cursor& cursor, std::span<const Field> fields) {
     }
 }
 
-// The end of the value starting at `at`.
-std::size_t value_end(std::string_view line, std::size_t at, bool text_field) {
-    while (at < line.size() && !ends_value(line[at], text_field)) ++at;
-    return at;
-}
-
-std::size_t skip_blanks_in(std::string_view line, std::size_t at) {
-    while (at < line.size() && is_blank(line[at])) ++at;
-    return at;
-}
-
-// A real in the form from_chars reads as it stands (a minus sign at most, a
-// digit or a point first: no plus sign, no "inf" or "nan"), converted straight
-// from the line; `at` moves past it. A D or Q exponent stops the conversion
-// before the mark, which then does not end a value, so such lines take the
-// general read.
-bool plain_real(std::string_view line, std::size_t& at, double& value) {
-    const char* const first = line.data() + at;
-    const char* const last = line.data() + line.size();
-    const char* const lead = (first < last && *first == '-') ? first + 1 : first;
-    if (lead == last || !(is_digit(*lead) || *lead == '.')) return false;
-    const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc{}) return false;
-    at = static_cast<std::size_t>(result.ptr - line.data());
-    return true;
-}
-
-// An atom line in its common shape: symbol and three reals separated by
-// blanks only, all on the one line, no repeat counts, quotes or slashes
-// before the last value. Fills the results only when the whole line has
-// that shape; anything else is left to the general read.
-bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& xyz) {
-    std::size_t at = skip_blanks_in(line, 0);
-    if (at == line.size()) return false;
-    const char first = line[at];
-    if (first == ',' || first == '\'' || first == '"') return false;
-    if (const std::size_t digits_end = skip_digits(line, at);
-        digits_end > at && digits_end < line.size() && line[digits_end] == '*') {
-        return false;  // repeat count
-    }
-    std::size_t end = value_end(line, at, true);
-    const std::string_view name = line.substr(at, end - at);
-
-    double values[3];
-    for (std::size_t k = 0; k < 3; ++k) {
-        at = skip_blanks_in(line, end);
-        if (!plain_real(line, at, values[k])) return false;
-        end = at;
-        // Only the last value may end in a comma or a slash (the rest of its
-        // line is dropped).
-        if (end < line.size() && !is_blank(line[end]) && (k < 2 || (line[end] != ',' && line[end] != '/'))) {
-            return false;
-        }
-    }
-    for (std::size_t k = 0; k < symbol.size(); ++k) symbol[k] = k < name.size() ? name[k] : ' ';
-    xyz = {values[0], values[1], values[2]};
-    return true;
-}
-
 }  // namespace
 
 void free_form_read(LineSource& input, std::span<const Field> fields) {
@@ -347,11 +288,8 @@ void free_form_read(LineSource& input, std::span<const Field> fields) {
 }
 
 void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz) {
-    Cursor cursor{input, {}, 0};
-    next_line_or_fail(cursor);
-    if (!cursor.cut && read_plain_atom_line(cursor.line, symbol, xyz)) return;
     const Field fields[] = {symbol, &xyz.x, &xyz.y, &xyz.z};
-    read_fields(cursor, fields);
+    free_form_read(input, fields);
 }
 
 }  // namespace adductprep
