@@ -45,7 +45,7 @@ constexpr std::string_view usage_text =
     "deck prints a message on standard output and writes no job file, with\n"
     "status 0 (a site with four or more heavy neighbours writes error.dat\n"
     "instead). Unreadable input or a file that can not be written: a diagnostic\n"
-    "on standard error and status 24, 59, 64, 29, 9 or 74.\n"
+    "on standard error and status 24, 59, 64, 29, 9, 71 or 74.\n"
     "\n"
     "Options:\n"
     "  --bare-sites   a site with hydrogens and no heavy neighbour (water,\n"
