@@ -1,6 +1,15 @@
 #pragma once
-// Files that appear complete or not at all: written to a temporary file in
-// the same folder, flushed to disk, then renamed over the target.
+// Files that appear complete or not at all: written to a new temporary file
+// beside the target (".NAME.XXXXXX", created exclusively, never through a
+// symlink), flushed to disk, then renamed over the name. A reader sees the
+// old file or the whole new one; a failure, or SIGINT, SIGTERM, SIGHUP or
+// SIGPIPE during the write, leaves the old file as it was and removes the
+// temporary. Only SIGKILL can leave a temporary behind.
+//
+// A character device, a FIFO or a socket named on purpose (/dev/stdout,
+// /dev/null, a named pipe) can not be renamed over: it is written directly.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +20,31 @@ struct FileError {
     int status;           // 29 no such folder, 9 permission denied, 74 anything else
     std::string message;  // names the path and the system's reason
 };
+
+// A file being replaced, from start to finish.
+struct ReplacedFile {
+    std::string path;       // the name being replaced
+    std::string temporary;  // the temporary file beside it; empty when `path` is written directly
+    int fd = -1;            // where the text goes
+    bool keep_mode = false; // an existing regular file: its permission bits go to the new one
+    mode_t mode = 0;
+};
+
+// Opens the temporary file (or the device) for `path`. A directory at the
+// name is refused, and so is an existing file this user may not write.
+std::optional<FileError> start_replacing(const std::string& path, ReplacedFile& file);
+
+// Puts the written file in place. `write_error` is the errno of a write that
+// failed (0 when every write went well): then, or when flushing or renaming
+// fails, the temporary is removed and the old file stays.
+std::optional<FileError> finish_replacing(ReplacedFile& file, int write_error);
+
+// Gives up: removes the temporary; the old file stays as it was.
+void abandon_replacing(ReplacedFile& file);
+
+// Removes the temporary file being written, if any: for a run that must stop
+// where it is (out of memory) without leaving one behind.
+void remove_pending_temporary();
 
 // Replaces `path` with `content`; on failure nothing is left behind and the
 // old file, if any, is untouched.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/atomic_file.hpp"
 #include "text/line_source.hpp"
 #include "text/sink.hpp"
 
@@ -24,17 +25,23 @@ struct Io {
 struct OutputFile {
     std::string path;
     Sink sink;
+    ReplacedFile target;  // the temporary file (or device) behind `sink`
 };
 
-// Opens `name` (blanks trimmed, "~/" under HOME) create-or-replace. A file
-// that can not be created ends the run: 29 when a directory of the path does
-// not exist, 9 when permission is denied, 74 otherwise.
+// Opens `name` (blanks trimmed, "~/" under HOME) to be replaced when
+// complete (see atomic_file.hpp). A file that can not be created ends the
+// run: 29 when a directory of the path does not exist, 9 when permission is
+// denied, 74 otherwise.
 OutputFile open_output_file(Io& io, std::string_view name);
 
-// Writes out the rest and closes. A failed write or close ends the run with
-// status 74 and removes the partial file, so no half-written file is left
-// under that name.
+// Writes out the rest and puts the file in place. A failed write ends the run
+// with status 74; the temporary file is removed and an older file of that
+// name stays as it was.
 void close_output_file(Io& io, OutputFile& file);
+
+// Gives up an open file, for a run stopped by something else: the name keeps
+// its old file.
+void abandon_output_file(OutputFile& file);
 
 // Flushes standard output and standard error at the end of a run; a run that
 // could not write its messages does not report success.

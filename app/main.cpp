@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string_view>
 
+#include "app/atomic_file.hpp"
 #include "app/collect.hpp"
 #include "app/io.hpp"
 #include "app/scan.hpp"
@@ -45,7 +47,7 @@ constexpr std::string_view usage_text =
     "deck prints a message on standard output and writes no job file, with\n"
     "status 0 (a site with four or more heavy neighbours writes error.dat\n"
     "instead). Unreadable input or a file that can not be written: a diagnostic\n"
-    "on standard error and status 24, 59, 64, 29, 9 or 74.\n"
+    "on standard error and status 24, 59, 64, 29, 9, 71 or 74.\n"
     "\n"
     "Options:\n"
     "  --bare-sites   a site with hydrogens and no heavy neighbour (water,\n"
@@ -103,9 +105,7 @@ int run_process(const adductprep::RunOptions& options) {
     return adductprep::finish_streams(io, status);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "collect") return adductprep::run_collect(argc, argv);
     if (command == "submit") return adductprep::run_submit(argc, argv);
@@ -127,14 +127,28 @@ int main(int argc, char** argv) {
             return usage_error(option);
         }
     }
+    return run_process(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes a command still ends with a diagnostic, a listed
+    // status and no temporary file left behind.
     try {
-        return run_process(options);
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        adductprep::remove_pending_temporary();
+        write_text(STDERR_FILENO, "adductprep: out of memory (error 71)\n");
+        return adductprep::status_out_of_memory;
     } catch (const std::exception& e) {
+        adductprep::remove_pending_temporary();
         write_text(STDERR_FILENO, "adductprep: ");
         write_text(STDERR_FILENO, e.what());
         write_text(STDERR_FILENO, "\n");
     } catch (...) {
+        adductprep::remove_pending_temporary();
         write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
     }
-    return 1;
+    return adductprep::status_internal_error;
 }

@@ -1,16 +1,12 @@
 #include "text/sink.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "app/io.hpp"
 #include "app/status.hpp"
+#include "text/records.hpp"
 
 namespace adductprep {
 
@@ -24,10 +20,8 @@ std::string trimmed(std::string_view name) {
 }
 
 std::string quoted(std::string_view path) {
-    std::string text;
-    text.reserve(path.size() + 2);
-    text += '\'';
-    text += path;
+    std::string text = "'";
+    text += escape_control_bytes(path);
     text += '\'';
     return text;
 }
@@ -63,16 +57,8 @@ OutputFile open_output_file(Io& io, std::string_view name) {
         io.files.erase(file.path);
         return file;
     }
-    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        const std::string message =
-            "can not create " + quoted(file.path) + ": " + std::strerror(error);
-        if (error == ENOENT || error == ENOTDIR) fail(io.err, status_no_directory, message);
-        if (error == EACCES || error == EPERM) fail(io.err, status_permission_denied, message);
-        fail(io.err, status_file_error, message);
-    }
-    file.sink = sink_to_fd(fd);
+    if (auto error = start_replacing(file.path, file.target)) fail(io.err, error->status, error->message);
+    file.sink = sink_to_fd(file.target.fd);
     return file;
 }
 
@@ -82,16 +68,14 @@ void close_output_file(Io& io, OutputFile& file) {
         return;
     }
     flush(file.sink);
-    struct stat info {};
-    const bool regular = ::fstat(file.sink.fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (::close(file.sink.fd) != 0 && file.sink.error == 0) file.sink.error = errno;
     file.sink.fd = -1;
-    if (file.sink.error != 0) {
-        // Never unlink a device such as /dev/full: only a regular file we wrote.
-        if (regular) ::unlink(file.path.c_str());
-        fail(io.err, status_file_error,
-             "can not write " + quoted(file.path) + ": " + std::strerror(file.sink.error));
-    }
+    if (auto error = finish_replacing(file.target, file.sink.error)) fail(io.err, error->status, error->message);
+}
+
+void abandon_output_file(OutputFile& file) {
+    if (file.sink.fd < 0) return;
+    file.sink.fd = -1;
+    abandon_replacing(file.target);
 }
 
 int finish_streams(Io& io, int status) {

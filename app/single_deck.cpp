@@ -1,9 +1,11 @@
 #include "app/single_deck.hpp"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/atomic_file.hpp"
 #include "app/status.hpp"
 #include "chem/build.hpp"
 #include "gaussian/job_file.hpp"
@@ -41,7 +43,12 @@ std::string write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
     settings.processor_count = deck.processor_count;
     settings.solvent_model = deck.solvent_model;
     OutputFile file = open_output_file(io, deck.job_name);
-    write_job_text(file.sink, outcome, settings);
+    try {
+        write_job_text(file.sink, outcome, settings);
+    } catch (...) {  // out of memory half way: the old file stays
+        abandon_output_file(file);
+        throw;
+    }
     close_output_file(io, file);
     return file.path;
 }
@@ -162,6 +169,11 @@ int run(Io& io, const RunOptions& options) {
         return error.status;
     } catch (const Stop& stop) {
         return stop.status;
+    } catch (const std::bad_alloc&) {
+        // The message goes into room the sink reserved, without allocating.
+        remove_pending_temporary();
+        io.err.text.append("adductprep: out of memory (error 71)\n");
+        return status_out_of_memory;
     }
     return status_ok;
 }

@@ -16,7 +16,9 @@ inline constexpr int status_ok = 0;
 inline constexpr int status_usage = 2;         // unknown command-line argument
 inline constexpr int status_permission_denied = 9;
 inline constexpr int status_no_directory = 29;
-inline constexpr int status_file_error = 74;   // any other failure to create or write a file
+inline constexpr int status_internal_error = 70;  // a failure that should not happen
+inline constexpr int status_out_of_memory = 71;
+inline constexpr int status_file_error = 74;   // any other failure to create or write a file, or to read standard input
 
 struct Stop {
     int status;

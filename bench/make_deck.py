@@ -18,6 +18,10 @@ coordinates carry all their digits. Kinds:
                removed from the methanol carbon
   undefined    like h-axial, but every 50th molecule has a bromine in place
                of an oxygen, so the undefined-pair records appear
+  many-hydrogens  one carbon with an oxygen and ATOMS - 2 hydrogens all within
+               bonding distance; run mode 1 on the carbon with a group that
+               has no bond-length table, so every hydrogen is scored against
+               the whole molecule (once quadratic in the atom count)
 """
 import argparse
 import math
@@ -45,6 +49,7 @@ KINDS = {
     "li-bisector": ("methanol", 0, 2, 0, "Li"),
     "bh3-remove": ("formaldehyde", 2, 2, 5, "BH3"),
     "undefined": ("formaldehyde", 0, 2, 0, "H"),
+    "many-hydrogens": (None, 1, 1, 1, "X"),
 }
 
 SPACING = 6.0
@@ -68,6 +73,9 @@ def main():
     args = parser.parse_args()
 
     first, mode, site, removal, group = KINDS[args.kind]
+    if first is None:
+        write_many_hydrogens(args.atoms, args.job)
+        return
     order = [METHANOL, FORMALDEHYDE] if first == "methanol" else [FORMALDEHYDE, METHANOL]
 
     molecules = []
@@ -107,7 +115,26 @@ def main():
         chunk.append(f"H   {gx:12.6f}  {gy:12.6f}  {gz:12.6f}\n")
     write("".join(chunk))
 
-    job = args.job
+    write_control_deck(args.job, mode, site, removal, group)
+
+
+def write_many_hydrogens(atoms, job):
+    # The hydrogens on a spiral 0.9 Angstrom from the carbon, below the oxygen.
+    hydrogens = max(atoms - 2, 0)
+    lines = [f"{hydrogens + 2}\n", f"a carbon with {hydrogens} hydrogens\n",
+             f"C   {0.0:12.6f}  {0.0:12.6f}  {0.0:12.6f}\n", f"O   {0.0:12.6f}  {0.0:12.6f}  {1.4:12.6f}\n"]
+    for k in range(hydrogens):
+        t = (k + 0.5) / hydrogens
+        phi = k * 2.399963
+        z = -0.2 - 0.5 * t
+        lines.append(f"H   {0.9 * math.cos(phi):12.6f}  {0.9 * math.sin(phi):12.6f}  {z:12.6f}\n")
+    sys.stdout.write("".join(lines))
+    _, mode, site, removal, group = KINDS["many-hydrogens"]
+    write_control_deck(job, mode, site, removal, group)
+
+
+def write_control_deck(job, mode, site, removal, group):
+    write = sys.stdout.write
     chk = job.rsplit(".", 1)[0] + ".chk"
     write(
         "run mode: 0 add, 1 remove, 2 remove and add\n"

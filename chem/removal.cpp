@@ -1,5 +1,6 @@
 #include "chem/removal.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "chem/electronegativity.hpp"
@@ -17,10 +18,16 @@ std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int3
 Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
                              const SiteNeighbours& site, const std::vector<std::int32_t>& candidates) {
     const double L = added_bond_length(group, molecule, site_atom, site);
+    // The atoms that weigh in the scores are gathered once, so the time stays
+    // linear however many hydrogens surround the site.
+    const Vec3 centre = position(molecule, site_atom);
+    double reach = 0.0;
+    for (const std::int32_t h : candidates) reach = std::max(reach, distance(position(molecule, h), centre));
+    const WeightedAtoms weighted = weighted_atoms_around(molecule, centre, reach);
     std::size_t best = 0;
     double best_score = -std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const double score = electronegativity_score(molecule, group, position(molecule, candidates[k]));
+        const double score = electronegativity_score(weighted, group, position(molecule, candidates[k]));
         if (score > best_score) {  // strictly greater: ties keep the lower-numbered hydrogen
             best_score = score;
             best = k;

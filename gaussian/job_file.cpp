@@ -35,8 +35,6 @@ std::string charge_line(const Outcome& geometry) {
 
 void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& settings) {
     const Molecule& molecule = geometry.molecule;
-    constexpr std::size_t atom_line_bytes = 57;  // width-2 layout and the line end
-    expect_text(sink, static_cast<std::size_t>(std::max(molecule.atom_count, 0)) * atom_line_bytes);
     write_link0(sink, settings);
     write_record(sink, {"# " + settings.method1 + " "});
     write_blank(sink);

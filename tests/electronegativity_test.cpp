@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "chemistry_support.hpp"
 #include "chem/electronegativity.hpp"
@@ -81,6 +82,43 @@ TEST(Electronegativity, HeavyAtomOnThePointIsSkipped) {
     EXPECT_EQ(surrounding_electronegativity(molecule_of({{"O", point}}), point), 0.0);
     EXPECT_EQ(surrounding_electronegativity(molecule_of({{"C", point}}), point), 0.0);
     EXPECT_EQ(surrounding_electronegativity(molecule_of({{"O", point}, {"O", {1.0, 1.0, 3.0}}}), point), 3.44 / 4.0);
+}
+
+// The atoms gathered around a centre give every point within the reach the
+// very sum of the whole molecule, bit for bit: the same terms in the same
+// order. Atoms just inside and outside the cut-off of some points, a heavy
+// atom on a point, atoms not a number and atoms far away are all met.
+TEST(Electronegativity, GatheredAtomsGiveTheWholeSum) {
+    const double nan = std::nan("");
+    const Molecule molecule = molecule_of({{"O", {0.3, -0.2, 0.1}},
+                                           {"H", {0.5, 0.5, 0.5}},
+                                           {"N", {10.9, 0.0, 0.0}},   // about 10 from some points
+                                           {"F", {-10.4, 0.3, 0.0}},
+                                           {"Cl", {0.0, 11.2, 0.0}},  // beyond the cut-off of most points
+                                           {"S", {0.9, 0.0, 0.0}},    // on one of the points
+                                           {"Br", {0.1, 0.2, 0.3}},
+                                           {"O", {40.0, 0.0, 0.0}},   // beyond every point's reach
+                                           {"P", {nan, 0.0, 0.0}},    // not a number: the sum is not either
+                                           {"O", {-0.7, 0.4, -0.6}}});
+    const Vec3 centre{0.0, 0.0, 0.0};
+    const double reach = 1.2;
+    const WeightedAtoms gathered = weighted_atoms_around(molecule, centre, reach);
+    Molecule finite = molecule;
+    finite.positions[8] = {0.0, 0.0, 60.0};
+    const WeightedAtoms gathered_finite = weighted_atoms_around(finite, centre, reach);
+    EXPECT_EQ(gathered_finite.weights.size(), 7u);  // not H, not the far O, not the moved P
+    const Vec3 points[] = {{0.9, 0.0, 0.0},  {-0.9, 0.1, 0.0}, {0.0, 1.2, 0.0}, {0.0, 0.0, -1.2},
+                           {0.5, -0.5, 0.5}, {0.1, 0.2, 0.3},  {0.0, 0.0, 0.0}, {-1.1, 0.4, 0.2}};
+    for (const Vec3& p : points) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<double>{p.x, p.y, p.z}));
+        const double whole = surrounding_electronegativity(finite, p);
+        EXPECT_EQ(surrounding_electronegativity(gathered_finite, p), whole);
+        EXPECT_GT(whole, 0.0);
+        EXPECT_TRUE(std::isnan(surrounding_electronegativity(gathered, p)));
+        EXPECT_TRUE(std::isnan(surrounding_electronegativity(molecule, p)));
+        EXPECT_EQ(electronegativity_score(gathered_finite, Group::BF3, p), -whole);
+        EXPECT_EQ(electronegativity_score(gathered_finite, Group::H, p), whole);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -77,8 +79,8 @@ bool write_all(int fd, const std::string& text) {
 }
 
 // The descriptor is read in chunks of 1 MiB: lines that straddle a chunk, a
-// line longer than a chunk and a CR LF split between two chunks all come out
-// whole.
+// line longer than a chunk (which keeps its start) and a CR LF split between
+// two chunks all come out right.
 TEST(LineSource, ReadsADescriptorAcrossChunks) {
     constexpr std::size_t chunk = std::size_t{1} << 20;
     std::vector<std::string> expected;
@@ -90,7 +92,7 @@ TEST(LineSource, ReadsADescriptorAcrossChunks) {
     expected.push_back(filler);
     const std::string long_line(chunk + chunk / 2, 'y');  // longer than a chunk
     text += long_line + "\n";
-    expected.push_back(long_line);
+    expected.push_back(long_line.substr(0, line_limit));
     for (int i = 0; i < 50000; ++i) {
         const std::string line = "line " + std::to_string(i);
         text += line + (i % 2 == 0 ? "\n" : "\r\n");
@@ -110,6 +112,79 @@ TEST(LineSource, ReadsADescriptorAcrossChunks) {
         ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
     }
     EXPECT_EQ(source.lines_read, static_cast<long>(expected.size()));
+}
+
+// Of a line longer than the limit only the start is kept, marked as cut; the
+// rest streams past and the lines after it come out whole, from memory and
+// from a pipe alike.
+TEST(LineSource, LongLinesKeepTheirStart) {
+    struct Case {
+        std::size_t length;  // of the first line, made of 'z'
+        bool cut;
+    };
+    for (const Case c : {Case{line_limit - 1, false}, Case{line_limit, false}, Case{line_limit + 1, true},
+                         Case{line_limit + 2, true},
+                         Case{3 * line_limit + 7, true}, Case{(std::size_t{5} << 20) + 3, true}}) {
+        SCOPED_TRACE(c.length);
+        const std::string text = std::string(c.length, 'z') + "\r\nnext\nlast";
+        const std::string kept(std::min(c.length, line_limit), 'z');
+        LineSource memory = lines_from_text(text);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([fd = fds[1], &text] {
+            write_all(fd, text);
+            ::close(fd);
+        });
+        LineSource piped = lines_from_fd(fds[0]);
+        for (LineSource* source : {&memory, &piped}) {
+            const auto first = next_line(*source);
+            ASSERT_TRUE(first.has_value());
+            // A cut line keeps its CR: it is not the line's end.
+            EXPECT_EQ(first->substr(0, kept.size()), kept);
+            EXPECT_EQ(first->size(), c.cut ? line_limit : c.length);
+            EXPECT_EQ(source->cut, c.cut);
+            const auto second = next_line(*source);
+            ASSERT_TRUE(second.has_value());
+            EXPECT_EQ(*second, "next");
+            EXPECT_FALSE(source->cut);
+            const auto third = next_line(*source);
+            ASSERT_TRUE(third.has_value());
+            EXPECT_EQ(*third, "last");
+            EXPECT_FALSE(next_line(*source).has_value());
+            EXPECT_EQ(source->lines_read, 3);
+            // From a pipe, never more than twice a line's limit.
+            if (source == &piped) {
+                EXPECT_LE(source->buffer.size(), 2 * line_limit);
+            }
+        }
+        writer.join();
+        ::close(fds[0]);
+    }
+}
+
+// A read that fails is not the end of input: `read_error` tells them apart,
+// and the bytes read before the failure are no line.
+TEST(LineSource, ReadErrorsAreNotTheEnd) {
+    const int directory = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    LineSource from_directory = lines_from_fd(directory);
+    EXPECT_FALSE(next_line(from_directory).has_value());
+    EXPECT_EQ(from_directory.read_error, EISDIR);
+    ::close(directory);
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    LineSource closed = lines_from_fd(fds[0]);
+    EXPECT_FALSE(next_line(closed).has_value());
+    EXPECT_EQ(closed.read_error, EBADF);
+
+    TempFile file;  // a real end of input
+    ASSERT_GE(file.fd, 0);
+    LineSource empty = lines_from_fd(file.fd);
+    EXPECT_FALSE(next_line(empty).has_value());
+    EXPECT_EQ(empty.read_error, 0);
 }
 
 // An interactive or endless input is read only as far as the lines asked

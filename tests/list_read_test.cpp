@@ -393,5 +393,79 @@ TEST(ListRead, FailureInALaterField) {
     EXPECT_EQ(at_end.status, 24);
 }
 
+// Of a line longer than the limit the reader keeps the start: values there
+// read as always, the rest of the line is dropped as after any last value,
+// but a read that needs what lies beyond the kept part stops with 59 rather
+// than take a value cut short.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) text.append(part);
+    return text;
+}
+
+TEST(ListRead, LongLines) {
+    const std::string blanks(line_limit, ' ');
+    const std::string beyond = "adductprep: syntax error on standard input, line 1: a value beyond the first " +
+                               std::to_string(line_limit) + " bytes of the line (error 59)";
+    struct Case {
+        std::string text;
+        int fields;        // integers read
+        int status;        // 0: read
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {joined({"7", blanks, "\n"}), 1, 0, {7}},
+        {joined({"7 8", blanks, "9\n"}), 2, 0, {7, 8}},
+        {joined({blanks.substr(2), "7 ", blanks, "\n"}), 1, 0, {7}},
+        {joined({"7,", blanks, "\n"}), 1, 0, {7}},
+        {joined({blanks, "7\n"}), 1, 59, {}},                          // the value lies beyond
+        {joined({blanks.substr(1), "77\n"}), 1, 59, {}},               // the value runs over the limit
+        {joined({std::string(line_limit + 5, '1'), "\n"}), 1, 59, {}},  // digits past the limit
+        {joined({"5", blanks, "\n6\n"}), 2, 59, {}},  // the next value could be on the rest of the line
+        {joined({"3*", std::string(line_limit, '4'), "\n"}), 1, 59, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text.substr(0, 20) + "... " + std::to_string(k.text.size()) + " bytes");
+        std::vector<std::int32_t> values(static_cast<std::size_t>(k.fields), 0);
+        const std::vector<Field> fields = int_fields(values);
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) { free_form_read(io, fields); });
+        EXPECT_EQ(outcome.status, k.status) << outcome.err;
+        if (k.status == 0) {
+            EXPECT_EQ(values, k.expected);
+        } else {
+            EXPECT_EQ(outcome.err.rfind(beyond, 0), 0u) << outcome.err;
+        }
+    }
+
+    // A long label line is skipped whole; the value after it reads as usual.
+    std::int32_t value = 0;
+    const Outcome skipped = attempt(joined({std::string(3 * line_limit, 'x'), "\n8\n"}), [&](LineSource& io) {
+        skip_line(io);
+        free_form_read(io, {&value});
+    });
+    EXPECT_FALSE(skipped.stopped) << skipped.err;
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(skipped.lines, 2);
+
+    // A quoted text that runs past the kept part.
+    std::string text(25, ' ');
+    const Outcome quoted = attempt(joined({"'", std::string(line_limit + 10, 'q'), "'\n"}), [&](LineSource& io) {
+        free_form_read(io, {std::span<char>(text.data(), text.size())});
+    });
+    EXPECT_EQ(quoted.status, 59) << quoted.err;
+
+    // An atom line with a long comment after its values.
+    char symbol[2] = {' ', ' '};
+    Vec3 xyz;
+    const Outcome atom = attempt(joined({"C 1.5 -2 3e0", blanks, "comment\n"}), [&](LineSource& io) {
+        read_atom_line(io, std::span<char>(symbol, 2), xyz);
+    });
+    EXPECT_FALSE(atom.stopped) << atom.err;
+    EXPECT_EQ(symbol[0], 'C');
+    EXPECT_EQ(xyz.x, 1.5);
+    EXPECT_EQ(xyz.y, -2.0);
+    EXPECT_EQ(xyz.z, 3.0);
+}
+
 }  // namespace
 }  // namespace adductprep

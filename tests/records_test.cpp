@@ -274,6 +274,31 @@ TEST(Records, WriteRecordSeparatorAndMessage) {
     EXPECT_EQ(out, " too many hydrogen atoms attached:           4 ,  please check your geometry\n");
 }
 
+// Control bytes in a message's texts (a group or a symbol as read) are shown
+// escaped; every other byte, UTF-8 included, as it is.
+TEST(Records, ControlBytesAreEscaped) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there", "tab\\x09here"},
+        {"cr\rlf\n", "cr\\x0dlf\\x0a"},
+        {"del\x7f", "del\\x7f"},
+        {"caf\xc3\xa9 ~", "caf\xc3\xa9 ~"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shown);
+        EXPECT_EQ(escape_control_bytes(k.text), k.shown);
+        std::string out;
+        append_message(out, {std::string("unknown group to add: "), k.text});
+        EXPECT_EQ(out, " unknown group to add: " + k.shown + "\n");
+    }
+}
+
 TEST(Records, AtomLines) {
     struct Case {
         std::string symbol;

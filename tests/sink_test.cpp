@@ -14,7 +14,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/atomic_file.hpp"
 #include "app/io.hpp"
 #include "text/records.hpp"
 #include "app/single_deck.hpp"
@@ -185,8 +187,18 @@ TEST(OutputFiles, FailedWriteToAFullDevice) {
     EXPECT_TRUE(is_character_device("/dev/full"));
 }
 
-// A regular file whose writing fails half way is removed: no half-written
-// file stays under that name. The file size limit makes the writes fail.
+// Temporary files left in `dir` (".NAME.XXXXXX").
+std::vector<std::string> leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".")) names.push_back(name);
+    }
+    return names;
+}
+
+// A writing that fails half way leaves the old file as it was and no
+// temporary behind. The file size limit makes the writes fail.
 TEST(OutputFiles, FailedWriteLeavesNoPartialFile) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -210,8 +222,65 @@ TEST(OutputFiles, FailedWriteLeavesNoPartialFile) {
 
     ASSERT_TRUE(attempt.stopped);
     EXPECT_EQ(attempt.status, 74);
-    EXPECT_NE(io.err.text.find(path), std::string::npos) << io.err.text;
-    EXPECT_FALSE(exists(path));
+    EXPECT_NE(io.err.text.find("can not write '" + path + "': File too large"), std::string::npos) << io.err.text;
+    EXPECT_EQ(read_file(path), "old content\n");
+    EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
+}
+
+// While the new file is being written, the name still holds the old one; it
+// changes in one step at the close.
+TEST(OutputFiles, NameHoldsTheOldFileUntilTheNewOneIsComplete) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = dir.path + "/job.com";
+    write_file(path, "old content\n");
+    Io io;
+    OutputFile file = open_output_file(io, path);
+    for (int i = 0; i < 40000; ++i) write_record(file.sink, {std::string_view(std::string(70, 'n'))});
+    EXPECT_EQ(read_file(path), "old content\n");  // megabytes have been written by now
+    ASSERT_EQ(leftovers(dir.path).size(), 1u);
+    EXPECT_TRUE(leftovers(dir.path)[0].starts_with(".job.com."));
+    close_output_file(io, file);
+    EXPECT_EQ(read_file(path).size(), std::size_t{40000 * 72});
+    EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
+
+    // Given up half way: the old file stays, the temporary goes.
+    write_file(path, "old content\n");
+    OutputFile abandoned = open_output_file(io, path);
+    write_record(abandoned.sink, {"never"});
+    flush(abandoned.sink);
+    abandon_output_file(abandoned);
+    EXPECT_EQ(read_file(path), "old content\n");
+    EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
+}
+
+// The whole-content writer shares the mechanism: a symlink at the name is
+// replaced, its target untouched; an existing file keeps its permission bits.
+TEST(OutputFiles, WholeContentWriterReplacesLinksAndKeepsModes) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    write_file(dir.path + "/target", "target\n");
+    ASSERT_EQ(::symlink("target", (dir.path + "/link").c_str()), 0);
+    EXPECT_FALSE(write_file_atomically(dir.path + "/link", "new\n").has_value());
+    EXPECT_EQ(read_file(dir.path + "/target"), "target\n");
+    EXPECT_EQ(read_file(dir.path + "/link"), "new\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir.path + "/link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+
+    ASSERT_EQ(::chmod((dir.path + "/target").c_str(), 0640), 0);
+    EXPECT_FALSE(write_file_atomically(dir.path + "/target", "again\n").has_value());
+    ASSERT_EQ(::stat((dir.path + "/target").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(read_file(dir.path + "/target"), "again\n");
+
+    const auto missing = write_file_atomically(dir.path + "/no/such", "x");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->status, 29);
+    const auto directory = write_file_atomically(dir.path, "x");
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(directory->status, 74);
+    EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
 }
 
 TEST(OutputFiles, UnwritableStandardOutputIsNoSuccess) {

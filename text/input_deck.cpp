@@ -5,7 +5,6 @@
 #include <new>
 #include <span>
 
-#include "text/memory_hints.hpp"
 #include "text/input_error.hpp"
 #include "text/list_read.hpp"
 #include "text/shown.hpp"
@@ -36,42 +35,6 @@ void reserve_atoms(LineSource& input, Molecule& molecule) {
         molecule.positions.reserve(atoms);
         molecule.elements.reserve(atoms);
     }
-    prefer_huge_pages(molecule.positions.data(), molecule.positions.capacity() * sizeof(Vec3));
-    prefer_huge_pages(molecule.symbols.data(), molecule.symbols.capacity() * sizeof(Symbol));
-}
-
-// Twice the room, when the input's size was not known. The coordinates move
-// to memory that has had its hints before they are copied in.
-void grow_atoms(Molecule& molecule) {
-    const std::size_t atoms = std::max<std::size_t>(2 * molecule.positions.capacity(), 16);
-    molecule.symbols.reserve(atoms);
-    molecule.elements.reserve(atoms);
-    std::vector<Vec3> cart;
-    cart.reserve(atoms);
-    prefer_huge_pages(cart.data(), cart.capacity() * sizeof(Vec3));
-    make_resident(cart.data(), molecule.positions.size() * sizeof(Vec3));
-    cart.assign(molecule.positions.begin(), molecule.positions.end());
-    molecule.positions = std::move(cart);
-}
-
-// The arrays' room is made resident a stretch of atoms ahead of the lines
-// read, never more, so a count that the input does not bear out costs no
-// memory.
-constexpr std::size_t resident_stretch = std::size_t{1} << 16;
-
-template <typename T>
-void make_slots_resident(const std::vector<T>& array, std::size_t from, std::size_t to) {
-    make_resident(array.data() + from, (to - from) * sizeof(T));
-}
-
-// The slots from `from` (the atoms read so far) to a stretch further;
-// returns the end of what is now resident.
-std::size_t make_atoms_resident(const Molecule& molecule, std::size_t from) {
-    const std::size_t to = std::min(from + resident_stretch, molecule.positions.capacity());
-    make_slots_resident(molecule.positions, from, to);
-    make_slots_resident(molecule.symbols, from, std::min(to, molecule.symbols.capacity()));
-    make_slots_resident(molecule.elements, from, std::min(to, molecule.elements.capacity()));
-    return to;
 }
 
 // What was being read, so that a deck shifted by a line shows as one: a
@@ -150,7 +113,6 @@ void read_text_value(LineSource& source, std::string& field_text, std::string_vi
 
 void read_atoms(LineSource& input, Molecule& molecule) {
     reserve_atoms(input, molecule);
-    std::size_t resident = 0;
     for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
@@ -160,11 +122,6 @@ void read_atoms(LineSource& input, Molecule& molecule) {
             add_item(error, "atom " + decimal(i + 1) + " of " + decimal(molecule.atom_count));
             throw;
         }
-        if (molecule.positions.size() == molecule.positions.capacity()) {
-            grow_atoms(molecule);
-            resident = molecule.positions.size();
-        }
-        if (molecule.positions.size() == resident) resident = make_atoms_resident(molecule, resident);
         add_atom(molecule, symbol, xyz);
     }
 }

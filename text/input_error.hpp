@@ -9,6 +9,7 @@ namespace adductprep {
 inline constexpr int status_end_of_file = 24;
 inline constexpr int status_syntax_error = 59;
 inline constexpr int status_conversion_error = 64;
+inline constexpr int status_read_error = 74;  // standard input could not be read
 
 struct InputError {
     int status;

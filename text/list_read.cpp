@@ -108,6 +108,7 @@ struct Cursor {
     LineSource& input;
     std::string_view line;
     std::size_t at = 0;
+    bool cut = false;  // `line` is the start of a longer line
 };
 
 [[noreturn]] void fail_value(Cursor& cursor, Parse problem, std::string_view token, std::string_view kind) {
@@ -123,18 +124,37 @@ struct Cursor {
 void next_line_or_fail(Cursor& cursor) {
     const auto line = next_line(cursor.input);
     if (!line) {
-        throw InputError{status_end_of_file, "end of file on standard input after line " +
-                                                 std::to_string(cursor.input.lines_read) + " (error 24)"};
+        const std::string after = std::to_string(cursor.input.lines_read);
+        if (const int error = cursor.input.read_error; error != 0) {
+            throw InputError{status_read_error, "read error on standard input after line " + after + ": " +
+                                                    std::strerror(error) + " (error 74)"};
+        }
+        throw InputError{status_end_of_file, "end of file on standard input after line " + after + " (error 24)"};
     }
     cursor.line = *line;
     cursor.at = 0;
+    cursor.cut = cursor.input.cut;
+}
+
+// The read needs more of a line than the part that is kept.
+[[noreturn]] void fail_long_line(const Cursor& cursor) {
+    throw InputError{status_syntax_error, "syntax error on standard input, line " +
+                                              std::to_string(cursor.input.lines_read) + ": a value beyond the first " +
+                                              std::to_string(line_limit) + " bytes of the line (error 59)"};
+}
+
+// True at the end of the line; a cut line has no end the read may see.
+bool at_line_end(const Cursor& cursor, std::size_t at) {
+    if (at < cursor.line.size()) return false;
+    if (cursor.cut) fail_long_line(cursor);
+    return true;
 }
 
 // Skips blanks and tabs; a line end counts as a blank.
 void skip_blanks(Cursor& cursor) {
     for (;;) {
         while (cursor.at < cursor.line.size() && is_blank(cursor.line[cursor.at])) ++cursor.at;
-        if (cursor.at < cursor.line.size()) return;
+        if (!at_line_end(cursor, cursor.at)) return;
         next_line_or_fail(cursor);
     }
 }
@@ -144,29 +164,36 @@ bool ends_value(char c, bool text_field) {
 }
 
 bool at_value_end(const Cursor& cursor, bool text_field) {
-    return cursor.at >= cursor.line.size() || ends_value(cursor.line[cursor.at], text_field);
+    return at_line_end(cursor, cursor.at) || ends_value(cursor.line[cursor.at], text_field);
 }
 
 // A text in apostrophes or quotation marks: the mark written twice stands for
-// one, and a line end inside adds nothing.
+// one, and a line end inside adds nothing. Only its first 64 characters are
+// kept, more than any text field holds or a diagnostic shows, so a text
+// running over many lines costs no memory.
 std::string read_quoted(Cursor& cursor) {
+    constexpr std::size_t kept = 64;
     const char mark = cursor.line[cursor.at++];
     std::string value;
+    const auto keep = [&](char c) {
+        if (value.size() < kept) value += c;
+    };
     for (;;) {
-        if (cursor.at >= cursor.line.size()) {
+        if (at_line_end(cursor, cursor.at)) {
             next_line_or_fail(cursor);
             continue;
         }
         const char c = cursor.line[cursor.at++];
         if (c != mark) {
-            value += c;
+            keep(c);
             continue;
         }
         if (cursor.at < cursor.line.size() && cursor.line[cursor.at] == mark) {
-            value += mark;
+            keep(mark);
             ++cursor.at;
             continue;
         }
+        if (cursor.cut && cursor.at == cursor.line.size()) fail_long_line(cursor);
         return value;
     }
 }
@@ -241,6 +268,7 @@ void read_fields(Cursor& cursor, std::span<const Field> fields) {
         } else {
             std::size_t end = cursor.at;
             while (end < cursor.line.size() && !ends_value(cursor.line[end], text_field)) ++end;
+            at_line_end(cursor, end);  // a value cut short is no value
             token = cursor.line.substr(cursor.at, end - cursor.at);
             cursor.at = end;
         }
@@ -249,65 +277,6 @@ void read_fields(Cursor& cursor, std::span<const Field> fields) {
         }
         after_value = true;
     }
-}
-
-// The end of the value starting at `at`.
-std::size_t value_end(std::string_view line, std::size_t at, bool text_field) {
-    while (at < line.size() && !ends_value(line[at], text_field)) ++at;
-    return at;
-}
-
-std::size_t skip_blanks_in(std::string_view line, std::size_t at) {
-    while (at < line.size() && is_blank(line[at])) ++at;
-    return at;
-}
-
-// A real in the form from_chars reads as it stands (a minus sign at most, a
-// digit or a point first: no plus sign, no "inf" or "nan"), converted straight
-// from the line; `at` moves past it. A D or Q exponent stops the conversion
-// before the mark, which then does not end a value, so such lines take the
-// general read.
-bool plain_real(std::string_view line, std::size_t& at, double& value) {
-    const char* const first = line.data() + at;
-    const char* const last = line.data() + line.size();
-    const char* const lead = (first < last && *first == '-') ? first + 1 : first;
-    if (lead == last || !(is_digit(*lead) || *lead == '.')) return false;
-    const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc{}) return false;
-    at = static_cast<std::size_t>(result.ptr - line.data());
-    return true;
-}
-
-// An atom line in its common shape: symbol and three reals separated by
-// blanks only, all on the one line, no repeat counts, quotes or slashes
-// before the last value. Fills the results only when the whole line has
-// that shape; anything else is left to the general read.
-bool read_plain_atom_line(std::string_view line, std::span<char> symbol, Vec3& xyz) {
-    std::size_t at = skip_blanks_in(line, 0);
-    if (at == line.size()) return false;
-    const char first = line[at];
-    if (first == ',' || first == '\'' || first == '"') return false;
-    if (const std::size_t digits_end = skip_digits(line, at);
-        digits_end > at && digits_end < line.size() && line[digits_end] == '*') {
-        return false;  // repeat count
-    }
-    std::size_t end = value_end(line, at, true);
-    const std::string_view name = line.substr(at, end - at);
-
-    double values[3];
-    for (std::size_t k = 0; k < 3; ++k) {
-        at = skip_blanks_in(line, end);
-        if (!plain_real(line, at, values[k])) return false;
-        end = at;
-        // Only the last value may end in a comma or a slash (the rest of its
-        // line is dropped).
-        if (end < line.size() && !is_blank(line[end]) && (k < 2 || (line[end] != ',' && line[end] != '/'))) {
-            return false;
-        }
-    }
-    for (std::size_t k = 0; k < symbol.size(); ++k) symbol[k] = k < name.size() ? name[k] : ' ';
-    xyz = {values[0], values[1], values[2]};
-    return true;
 }
 
 }  // namespace
@@ -319,11 +288,8 @@ void free_form_read(LineSource& input, std::span<const Field> fields) {
 }
 
 void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz) {
-    Cursor cursor{input, {}, 0};
-    next_line_or_fail(cursor);
-    if (read_plain_atom_line(cursor.line, symbol, xyz)) return;
     const Field fields[] = {symbol, &xyz.x, &xyz.y, &xyz.z};
-    read_fields(cursor, fields);
+    free_form_read(input, fields);
 }
 
 }  // namespace adductprep

@@ -26,9 +26,7 @@ inline void free_form_read(LineSource& input, std::initializer_list<Field> field
     free_form_read(input, std::span<const Field>(fields.begin(), fields.size()));
 }
 
-// The read of an atom line: the same as free_form_read of a text field and
-// three reals, with the common case (all four values on one line, separated
-// by blanks) taken without the general machinery.
+// The read of an atom line: a text field (the symbol) and three reals.
 void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz);
 
 // A read with no items: skips one line.

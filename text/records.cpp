@@ -1,7 +1,6 @@
 #include "text/records.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -34,49 +33,8 @@ void put_field(char* out, const char* body, std::size_t size) {
     std::memcpy(out + fixed_width - size, body, size);
 }
 
-// The coordinate rounded to 7 decimals through to_chars.
-void put_fixed_by_to_chars(char* out, double value) {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 7);
-    const char* begin = digits;
-    std::size_t size = static_cast<std::size_t>(result.ptr - digits);
-    if (size == 10 && std::memcmp(digits, "-0.0000000", 10) == 0) {  // no negative zero
-        ++begin;
-        --size;
-    }
-    put_field(out, begin, size);
-}
-
-// The double is m * 2^e exactly, so |value| * 10^7 = m * 10^7 * 2^e is
-// rounded to an integer in exact integer arithmetic (m * 10^7 < 2^77); no
-// rounding error can enter. Exact ties, the only case where the choice of
-// neighbour is a convention, go to to_chars. False for those.
-bool exact_scaled(double value, std::uint64_t& scaled) {
-    __extension__ using u128 = unsigned __int128;
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-    const int e = (biased == 0 ? 1 : biased) - 1075;
-    const u128 product = static_cast<u128>(m) * 10'000'000u;
-    if (e >= 0) {  // a whole number below 10^7
-        scaled = static_cast<std::uint64_t>(product << e);
-        return true;
-    }
-    const int shift = -e;
-    if (shift > 100) {  // below 2^-47: rounds to zero
-        scaled = 0;
-        return true;
-    }
-    const u128 quotient = product >> shift;
-    const u128 remainder = product - (quotient << shift);
-    const u128 half = static_cast<u128>(1) << (shift - 1);
-    if (remainder == half) return false;
-    scaled = static_cast<std::uint64_t>(quotient) + (remainder > half ? 1 : 0);
-    return true;
-}
-
-// Fills `out` (14 characters) with the coordinate field.
+// Fills `out` (14 characters) with the coordinate field: to_chars rounds the
+// double's exact value to 7 decimals, ties to even.
 void put_fixed(char* out, double value) {
     if (!std::isfinite(value)) {
         const std::string_view text = non_finite_text(value);
@@ -87,27 +45,15 @@ void put_fixed(char* out, double value) {
         std::memset(out, '*', fixed_width);
         return;
     }
-    std::uint64_t scaled = 0;
-    if (!exact_scaled(value, scaled)) {
-        put_fixed_by_to_chars(out, value);
-        return;
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 7);
+    const char* begin = digits;
+    std::size_t size = static_cast<std::size_t>(result.ptr - digits);
+    if (size == 10 && std::memcmp(digits, "-0.0000000", 10) == 0) {  // no negative zero
+        ++begin;
+        --size;
     }
-    char body[24];
-    char* p = body + sizeof body;
-    for (int k = 0; k < 7; ++k) {
-        *--p = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
-    }
-    *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
-    } while (scaled != 0);
-    // A negative value that rounds to zero is written without its sign.
-    if (std::signbit(value) && std::string_view(p, static_cast<std::size_t>(body + sizeof body - p)) != "0.0000000") {
-        *--p = '-';
-    }
-    put_field(out, p, static_cast<std::size_t>(body + sizeof body - p));
+    put_field(out, begin, size);
 }
 
 void end_line(std::string& text, std::size_t& column) {
@@ -214,12 +160,40 @@ void append_record(std::string& text, std::span<const Item> items) {
     text += '\n';
 }
 
+std::string escape_control_bytes(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+            continue;
+        }
+        constexpr char hex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += hex[byte >> 4];
+        shown += hex[byte & 15];
+    }
+    return shown;
+}
+
 void append_message(std::string& text, const Message& message) {
     std::vector<Item> items;
+    std::vector<std::string> escaped;  // texts holding control bytes, shown escaped
     items.reserve(message.size());
+    escaped.reserve(message.size());
     for (const MessageItem& item : message) {
         if (const auto* words = std::get_if<std::string>(&item)) {
-            items.emplace_back(std::string_view(*words));
+            const bool plain = std::all_of(words->begin(), words->end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte != 0x7f;
+            });
+            if (!plain) {
+                escaped.push_back(escape_control_bytes(*words));
+                items.emplace_back(std::string_view(escaped.back()));
+            } else {
+                items.emplace_back(std::string_view(*words));
+            }
         } else if (const auto* integer = std::get_if<std::int32_t>(&item)) {
             items.emplace_back(*integer);
         } else {

@@ -49,6 +49,11 @@ void write_atom_line(Sink& sink, std::string_view symbol, int symbol_width, Vec3
 
 void write_separator_line(Sink& sink);
 
+// The text with every byte below 32 and 127 written as \xNN, so that a
+// diagnostic showing a name or a value can not move the cursor, change
+// colours or start a new line.
+std::string escape_control_bytes(std::string_view text);
+
 // Equal after the shorter text is padded with blanks; letter case matters.
 bool text_equal(std::string_view a, std::string_view b);
 

@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
-#include "text/memory_hints.hpp"
 
 namespace adductprep {
 
@@ -44,12 +42,6 @@ bool flush(Sink& sink) {
         sink.text.clear();
     }
     return sink.error == 0;
-}
-
-void expect_text(Sink& sink, std::size_t bytes) {
-    if (sink.fd < 0) return;
-    const std::size_t room = sink.text.capacity() - sink.text.size();
-    make_resident(sink.text.data() + sink.text.size(), std::min(bytes, room));
 }
 
 }  // namespace adductprep

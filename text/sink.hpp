@@ -23,8 +23,4 @@ void flush_if_full(Sink& sink);
 // Writes out everything collected; false when this or an earlier write failed.
 bool flush(Sink& sink);
 
-// About `bytes` of text are coming: the buffer's room for them (up to a
-// chunk) is made resident now, rather than a page fault at a time.
-void expect_text(Sink& sink, std::size_t bytes);
-
 }  // namespace adductprep

@@ -18,6 +18,13 @@ status=$?
 grep -q "can not create 'no/such/dir/job.com'" err.txt || fail "missing directory: diagnostic '$(cat err.txt)'"
 [ ! -e no ] || fail "missing directory: something was created"
 
+# Control bytes of the name are shown escaped, never sent to the terminal.
+deck "$(printf 'no/\033[2Jdir/x.com')" | "$bin" >out.txt 2>err.txt
+status=$?
+[ "$status" = 29 ] || fail "name with an escape byte: status $status, expected 29"
+[ "$(cat err.txt)" = "adductprep: can not create 'no/\x1b[2Jdir/x.com': No such file or directory" ] ||
+    fail "name with an escape byte: diagnostic '$(cat -v err.txt)'"
+
 # A file where the path needs a directory.
 touch plain
 deck plain/job.com | "$bin" >out.txt 2>err.txt
@@ -75,6 +82,13 @@ printf '%0100000d\n' 0 >kept.com
 deck kept.com | "$bin" >out.txt 2>err.txt
 [ "$(wc -l <kept.com)" = 29 ] && [ "$(head -c 11 kept.com)" = " %mem=500MB" ] ||
     fail "the old content of an existing job file was not replaced"
+# A file this user may not write is not replaced behind its back (root may).
+if [ "$(id -u)" != 0 ]; then
+    printf 'read-only\n' >ro.com && chmod 444 ro.com
+    deck ro.com | "$bin" >out.txt 2>err.txt
+    status=$?
+    [ "$status" = 9 ] && [ "$(cat ro.com)" = read-only ] || fail "read-only job file: status $status"
+fi
 
 # A quoted name with blanks and non-ASCII bytes names the file on disk.
 deck "'job file caf$(printf '\303\251').com'" | "$bin" >out.txt 2>err.txt
