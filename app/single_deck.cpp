@@ -17,13 +17,6 @@ namespace adductprep {
 
 namespace {
 
-void report_notes(Sink& out, const Outcome& outcome) {
-    for (const Message& note : outcome.notes) {
-        append_message(out.text, note);
-        flush_if_full(out);
-    }
-}
-
 // A refusal goes to standard output, or (too many valence bonds) into
 // "error.dat"; either way no job file is written.
 void report_refusal(Io& io, const Refusal& refusal) {
@@ -141,8 +134,13 @@ void run_deck(Io& io, const RunOptions& options) {
         if (options.verbose) report_line(io.err, stop_line("job file name is blank"));
         return;
     }
-    const Outcome outcome = build_geometry(std::move(input.molecule), request);
-    report_notes(io.out, outcome);
+    // Notes are printed as they arise: a molecule full of undefined element
+    // pairs has millions of them.
+    const NoteHandler print_note = [&io](const Message& note) {
+        append_message(io.out.text, note);
+        flush_if_full(io.out);
+    };
+    const Outcome outcome = build_geometry(std::move(input.molecule), request, print_note);
     if (outcome.refusal) {
         report_refusal(io, *outcome.refusal);
         if (options.verbose) report_line(io.err, stop_line(*outcome.refusal));

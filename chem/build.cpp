@@ -88,11 +88,11 @@ std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
     return (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
 }
 
-void build(Outcome& outcome, const Request& request) {
+void build(Outcome& outcome, const Request& request, NoteSink notes) {
     Molecule& molecule = outcome.molecule;
-    const SiteNeighbours site = find_neighbours(molecule, request.site_atom, request.bare_sites, outcome.notes);
+    const SiteNeighbours site = find_neighbours(molecule, request.site_atom, request.bare_sites, notes);
     std::vector<std::int32_t> candidates;
-    if (removes_hydrogen(request)) candidates = removal_candidates(molecule, request.removal_atom, outcome.notes);
+    if (removes_hydrogen(request)) candidates = removal_candidates(molecule, request.removal_atom, notes);
     // An atom with no hydrogen to give loses none, and is no longer the site
     // of a replacement.
     const std::int32_t removal_atom = candidates.empty() ? 0 : request.removal_atom;
@@ -164,7 +164,7 @@ std::optional<Refusal> check_request(const Molecule& molecule, const Request& re
     return std::nullopt;
 }
 
-Outcome build_geometry(Molecule molecule, const Request& request) {
+Outcome build_geometry(Molecule molecule, const Request& request, const NoteHandler& on_note) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     if (auto refusal = check_request(outcome.molecule, request)) {
@@ -172,7 +172,7 @@ Outcome build_geometry(Molecule molecule, const Request& request) {
         return outcome;
     }
     try {
-        build(outcome, request);
+        build(outcome, request, on_note ? NoteSink(on_note) : NoteSink(outcome.notes));
     } catch (Refused& stop) {
         outcome.refusal = std::move(stop.refusal);
     }

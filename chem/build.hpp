@@ -2,6 +2,7 @@
 // The chemistry's one entry point: a molecule and a request in, the geometry
 // to write (or a refusal) out. Nothing here reads or writes a file or a
 // stream, and nothing ends the process.
+#include <functional>
 #include <optional>
 
 #include "chem/molecule.hpp"
@@ -16,7 +17,9 @@ std::optional<Refusal> check_request(const Molecule& molecule, const Request& re
 
 // Checks the request, finds the site's neighbours, removes a hydrogen and
 // places the group as asked. The molecule comes back inside the outcome with
-// the site's hydrogens moved where the placement put them.
-Outcome build_geometry(Molecule molecule, const Request& request);
+// the site's hydrogens moved where the placement put them. Notes go to
+// `on_note` as they arise when it is given, else into the outcome.
+using NoteHandler = std::function<void(const Message&)>;
+Outcome build_geometry(Molecule molecule, const Request& request, const NoteHandler& on_note = {});
 
 }  // namespace adductprep

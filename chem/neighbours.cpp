@@ -12,56 +12,59 @@ bool within(Vec3 atom, Vec3 centre, double limit) {
     return distance(atom.x, atom.y, atom.z, centre.x, centre.y, centre.z) <= limit;
 }
 
-// The notes of one pass, appended again: every pass over the atoms reports
-// an undefined pair, and the search has always made two.
-void report_twice(std::vector<Message>& notes, std::vector<Message>&& pass_notes) {
-    notes.insert(notes.end(), pass_notes.begin(), pass_notes.end());
-    notes.insert(notes.end(), std::make_move_iterator(pass_notes.begin()),
-                 std::make_move_iterator(pass_notes.end()));
-}
-
 Message undefined_bond(std::string_view first, std::string_view second) {
     return {std::string("this type of bond is not defined"), std::string(first), std::string(second)};
+}
+
+// The atoms of one pass whose pair with the centre has no limit, reported
+// twice over: every pass over the atoms reported an undefined pair, and the
+// search has always made two. Only the atom numbers are held, never the notes.
+void report_twice(NoteSink notes, const std::vector<std::int32_t>& undefined,
+                  const std::function<Message(std::int32_t)>& note_for) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::int32_t atom : undefined) notes.add(note_for(atom));
+    }
 }
 
 }  // namespace
 
 std::vector<std::int32_t> bonded_hydrogens(const Molecule& molecule, std::int32_t centre,
-                                           std::vector<Message>& notes) {
+                                           NoteSink notes) {
     const Symbol centre_symbol = symbol(molecule, centre);
     const std::optional<double> limit = bond_limit(element(molecule, centre), Element::H);
     const Vec3 at = position(molecule, centre);
     std::vector<std::int32_t> found;
-    std::vector<Message> pass_notes;
+    std::vector<std::int32_t> undefined;
     for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
         if (element(molecule, j) != Element::H) continue;
-        // The literal "H" goes in with its one character, as the note shows it.
-        if (!limit) pass_notes.push_back(undefined_bond(text(centre_symbol), "H"));
+        if (!limit) undefined.push_back(j);
         if (within(position(molecule, j), at, limit.value_or(0.0))) found.push_back(j);
     }
-    report_twice(notes, std::move(pass_notes));
+    // The literal "H" goes in with its one character, as the note shows it.
+    report_twice(notes, undefined, [&](std::int32_t) { return undefined_bond(text(centre_symbol), "H"); });
     return found;
 }
 
 std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int32_t site,
-                                             std::vector<Message>& notes) {
+                                             NoteSink notes) {
     const Symbol site_symbol = symbol(molecule, site);
     const Element site_element = element(molecule, site);
     const Vec3 at = position(molecule, site);
     std::vector<std::int32_t> found;
-    std::vector<Message> pass_notes;
+    std::vector<std::int32_t> undefined;
     for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
         if (j == site || element(molecule, j) == Element::H) continue;
         const std::optional<double> limit = bond_limit(site_element, element(molecule, j));
-        if (!limit) pass_notes.push_back(undefined_bond(text(site_symbol), text(symbol(molecule, j))));
+        if (!limit) undefined.push_back(j);
         if (within(position(molecule, j), at, limit.value_or(0.0))) found.push_back(j);
     }
-    report_twice(notes, std::move(pass_notes));
+    report_twice(notes, undefined,
+                 [&](std::int32_t atom) { return undefined_bond(text(site_symbol), text(symbol(molecule, atom))); });
     return found;
 }
 
 SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
-                               std::vector<Message>& notes) {
+                               NoteSink notes) {
     SiteNeighbours site;
     if (molecule.atom_count >= 1) {  // with no atoms there is nothing to search
         site.hydrogens = bonded_hydrogens(molecule, site_atom, notes);

@@ -23,16 +23,16 @@ struct SiteNeighbours {
 // is not defined" for each atom it concerns, twice: once for counting the
 // bonds and once for listing them, as users of the program have always seen it.
 std::vector<std::int32_t> bonded_hydrogens(const Molecule& molecule, std::int32_t centre,
-                                           std::vector<Message>& notes);
+                                           NoteSink notes);
 
 // Non-hydrogen atoms other than the site within the pair's limit; notes as above.
 std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int32_t site,
-                                             std::vector<Message>& notes);
+                                             NoteSink notes);
 
 // Both lists for the site. A site without heavy neighbours is refused, unless
 // `bare_sites` lets its lowest-numbered hydrogen stand in for one.
 SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
-                               std::vector<Message>& notes);
+                               NoteSink notes);
 
 // Four heavy neighbours (or five and more with at most one hydrogen) are
 // refused into "error.dat"; more than three hydrogens with a message.

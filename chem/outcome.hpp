@@ -2,6 +2,7 @@
 // What the chemistry returns for a molecule and a request: the geometry to
 // write, or a refusal, and in both cases the notes made on the way.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,25 @@ namespace adductprep {
 // front end as a free-form record.
 using MessageItem = std::variant<std::string, std::int32_t, double>;
 using Message = std::vector<MessageItem>;
+
+// Where the notes of a run go: to a handler as they arise (the single-deck
+// run prints them at once, so a molecule full of undefined element pairs
+// costs no memory for them), or into a list kept in order.
+struct NoteSink {
+    std::vector<Message>* kept = nullptr;
+    const std::function<void(const Message&)>* deliver = nullptr;
+
+    NoteSink(std::vector<Message>& list) : kept(&list) {}
+    NoteSink(const std::function<void(const Message&)>& handler) : deliver(&handler) {}
+
+    void add(Message message) const {
+        if (deliver != nullptr) {
+            (*deliver)(message);
+        } else {
+            kept->push_back(std::move(message));
+        }
+    }
+};
 
 // Where a refusal is reported: standard output, or (too many valence bonds)
 // the file "error.dat".
@@ -41,7 +61,7 @@ struct SiteSummary {
 };
 
 struct Outcome {
-    std::vector<Message> notes;       // in the order they arose
+    std::vector<Message> notes;       // in the order they arose, unless a handler took them
     std::optional<Refusal> refusal;   // set: nothing is to be written
 
     // The geometry, when not refused: the molecule's atoms in input order

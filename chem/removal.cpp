@@ -9,9 +9,9 @@
 namespace adductprep {
 
 std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int32_t removal_atom,
-                                             std::vector<Message>& notes) {
+                                             NoteSink notes) {
     std::vector<std::int32_t> candidates = bonded_hydrogens(molecule, removal_atom, notes);
-    if (candidates.empty()) notes.push_back({std::string("can not find hydrogenatoms to be removed, skip removing")});
+    if (candidates.empty()) notes.add({std::string("can not find hydrogenatoms to be removed, skip removing")});
     return candidates;
 }
 

@@ -13,7 +13,7 @@ namespace adductprep {
 // The hydrogens bonded to the removal atom. With none, the note "can not
 // find hydrogenatoms to be removed, skip removing": nothing is removed.
 std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int32_t removal_atom,
-                                             std::vector<Message>& notes);
+                                             NoteSink notes);
 
 struct Replacement {
     std::int32_t removed_hydrogen = 0;
