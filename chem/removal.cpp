@@ -17,7 +17,7 @@ std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int3
 
 Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
                              const SiteNeighbours& site, const std::vector<std::int32_t>& candidates) {
-    const double L = added_bond_length(group, molecule, site_atom, site);
+    const double bond_length = added_bond_length(group, molecule, site_atom, site);
     // The atoms that weigh in the scores are gathered once, so the time stays
     // linear however many hydrogens surround the site.
     const Vec3 centre = position(molecule, site_atom);
@@ -36,8 +36,9 @@ Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, G
     Replacement replacement;
     replacement.removed_hydrogen = candidates[best];
     const Vec3 bond = position(molecule, replacement.removed_hydrogen) - position(molecule, site_atom);
-    const double r0 = length(bond);
-    replacement.site_to_added = {(bond.x * L) / r0, (bond.y * L) / r0, (bond.z * L) / r0};
+    const double hydrogen_distance = length(bond);
+    replacement.site_to_added = {(bond.x * bond_length) / hydrogen_distance, (bond.y * bond_length) / hydrogen_distance,
+                                 (bond.z * bond_length) / hydrogen_distance};
     return replacement;
 }
 

@@ -56,10 +56,10 @@ const std::string worked_example =
 // proton 0.96 and the lithium 1.89 beyond the oxygen on the C-O axis (the
 // bond lengths for an oxygen with one heavy neighbour and no hydrogen). The
 // added H has symbol width 1, Li width 2.
-const std::string C = "C          0.0000000         0.0000000        -0.5290000";
-const std::string O = "O          0.0000000         0.0000000         0.6760000";
-const std::string H3 = "H          0.0000000         0.9350000        -1.1160000";
-const std::string H4 = "H          0.0000000        -0.9350000        -1.1160000";
+const std::string carbon_line = "C          0.0000000         0.0000000        -0.5290000";
+const std::string oxygen_line = "O          0.0000000         0.0000000         0.6760000";
+const std::string hydrogen3_line = "H          0.0000000         0.9350000        -1.1160000";
+const std::string hydrogen4_line = "H          0.0000000        -0.9350000        -1.1160000";
 const std::string added_H = "H         0.0000000         0.0000000         1.6360000";
 const std::string added_Li = "Li         0.0000000         0.0000000         2.5660000";
 
@@ -72,7 +72,7 @@ struct Job {
     std::string nproc = " %nprocshared=           8";
     std::string chk = " %chk=formaldehyde_h.chk       ";
     std::string charge = " 1 1";
-    std::vector<std::string> block = {C, O, H3, H4, added_H};
+    std::vector<std::string> block = {carbon_line, oxygen_line, hydrogen3_line, hydrogen4_line, added_H};
     std::string route = pcm;  // empty: no route line in the third job
 };
 
@@ -163,27 +163,27 @@ TEST(JobFile, WholeFiles) {
         with_deck("short checkpoint", [](DeckSpec& d) { d.chkfile = "c"; },
                   [](Job& j) { j.chk = " %chk=c                        "; }),
         with_deck("lithium", [](DeckSpec& d) { d.group = "Li"; },
-                  [](Job& j) { j.block = {C, O, H3, H4, added_Li}; }),
+                  [](Job& j) { j.block = {carbon_line, oxygen_line, hydrogen3_line, hydrogen4_line, added_Li}; }),
         // mode 2 on the oxygen, which has no hydrogen: nothing is removed, the
         // proton is placed as in mode 0 and the file is the mode 0 file
         with_deck("mode 2, no hydrogen, H", [](DeckSpec& d) { d.run_mode = 2; d.removal_atom = 2; }, [](Job&) {},
                   skip_removing),
         with_deck("mode 2, no hydrogen, Li", [](DeckSpec& d) { d.run_mode = 2; d.removal_atom = 2; d.group = "Li"; },
-                  [](Job& j) { j.block = {C, O, H3, H4, added_Li}; }, skip_removing),
+                  [](Job& j) { j.block = {carbon_line, oxygen_line, hydrogen3_line, hydrogen4_line, added_Li}; }, skip_removing),
         // mode 1 with nothing to remove: a neutral molecule, written whole
         with_deck("mode 1, no hydrogen", [](DeckSpec& d) { d.run_mode = 1; d.removal_atom = 2; },
-                  [](Job& j) { j.charge = " 0 1"; j.block = {C, O, H3, H4}; }, skip_removing),
+                  [](Job& j) { j.charge = " 0 1"; j.block = {carbon_line, oxygen_line, hydrogen3_line, hydrogen4_line}; }, skip_removing),
         // mode 1 on the carbon: its two hydrogens are mirror images, the tie
         // keeps the lower-numbered one, atom 3, which is left out
         with_deck("mode 1", [](DeckSpec& d) { d.run_mode = 1; d.site_atom = 1; d.removal_atom = 1; },
-                  [](Job& j) { j.charge = " -1 1"; j.block = {C, O, H4}; }),
+                  [](Job& j) { j.charge = " -1 1"; j.block = {carbon_line, oxygen_line, hydrogen4_line}; }),
         with_deck("mode 1, any group", [](DeckSpec& d) { d.run_mode = 1; d.site_atom = 1; d.removal_atom = 1; d.group = "zz"; },
-                  [](Job& j) { j.charge = " -1 1"; j.block = {C, O, H4}; }),
+                  [](Job& j) { j.charge = " -1 1"; j.block = {carbon_line, oxygen_line, hydrogen4_line}; }),
         // mode 2, proton on the oxygen, the carbon's first hydrogen removed
         with_deck("mode 2 on two atoms, H", [](DeckSpec& d) { d.run_mode = 2; d.removal_atom = 1; },
-                  [](Job& j) { j.charge = " 0 1"; j.block = {C, O, H4, added_H}; }),
+                  [](Job& j) { j.charge = " 0 1"; j.block = {carbon_line, oxygen_line, hydrogen4_line, added_H}; }),
         with_deck("mode 2 on two atoms, Li", [](DeckSpec& d) { d.run_mode = 2; d.removal_atom = 1; d.group = "Li"; },
-                  [](Job& j) { j.charge = " 0 1"; j.block = {C, O, H4, added_Li}; }),
+                  [](Job& j) { j.charge = " 0 1"; j.block = {carbon_line, oxygen_line, hydrogen4_line, added_Li}; }),
     };
     for (const WholeCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -268,7 +268,7 @@ TEST(JobFile, ChargeLineAndBlockForEveryModeAndGroup) {
         // The molecule block keeps the input order; a removed hydrogen is
         // always atom 3, the first of the carbon's two.
         const std::vector<std::string> molecule =
-            k.molecule_lines == 4 ? std::vector<std::string>{C, O, H3, H4} : std::vector<std::string>{C, O, H4};
+            k.molecule_lines == 4 ? std::vector<std::string>{carbon_line, oxygen_line, hydrogen3_line, hydrogen4_line} : std::vector<std::string>{carbon_line, oxygen_line, hydrogen4_line};
         for (std::size_t i = 0; i < k.molecule_lines; ++i) EXPECT_EQ(lines[8 + i], molecule[i]);
         // The added lines: "Li" in width 2, every other symbol in width 1.
         for (std::size_t i = 0; i < k.added_lines; ++i) {
