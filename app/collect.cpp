@@ -15,6 +15,7 @@
 #include "app/affinity_svg.hpp"
 #include "app/affinity_table.hpp"
 #include "app/atomic_file.hpp"
+#include "app/console.hpp"
 #include "app/manifest.hpp"
 #include "app/reaction_energies.hpp"
 #include "gaussian/output_log.hpp"
@@ -43,22 +44,7 @@ constexpr std::string_view collect_usage =
     "65: manifest missing or malformed; 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
-bool write_text(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-void say_error(std::string_view message) {
-    std::string line = "adductprep collect: ";
-    line += message;
-    line += '\n';
-    write_text(STDERR_FILENO, line);
-}
+void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
 
 // The whole file, or errno when it can not be read.
 std::variant<std::string, int> read_file(const std::string& path) {
@@ -111,9 +97,8 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
 }
 
 int usage_error(std::string_view argument) {
-    say_error("unexpected argument '" + std::string(argument.substr(0, 60)) +
-              "'; usage: adductprep collect [DIR], or adductprep collect --help");
-    return status_usage;
+    return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + std::string(argument.substr(0, 60)) + "'",
+                                   "adductprep collect [DIR], or adductprep collect --help");
 }
 
 int collect(const std::string& dir) {

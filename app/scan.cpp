@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/console.hpp"
 #include "app/file_batch.hpp"
 #include "app/manifest.hpp"
 #include "app/reference_jobs.hpp"
@@ -82,19 +83,7 @@ struct ScanOptions {
     std::vector<std::string> files;
 };
 
-bool write_text(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-void say_error(std::string_view message) {
-    write_text(STDERR_FILENO, "adductprep scan: " + std::string(message) + "\n");
-}
+void say_error(std::string_view message) { say_error_line("adductprep scan: ", message); }
 
 // ---- options --------------------------------------------------------------
 
@@ -554,8 +543,7 @@ int run_scan(int argc, char** argv) {
     auto parsed = parse_options(argc, argv);
     if (std::holds_alternative<Help>(parsed)) return write_text(STDOUT_FILENO, scan_usage) ? status_ok : status_file_error;
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        say_error(error->message + "; usage: adductprep scan [options] FILE..., or adductprep scan --help");
-        return status_usage;
+        return usage_error("adductprep scan: ", error->message, "adductprep scan [options] FILE..., or adductprep scan --help");
     }
     return scan_all(std::get<ScanOptions>(parsed));
 }
