@@ -18,6 +18,7 @@
 #include "app/console.hpp"
 #include "app/manifest.hpp"
 #include "app/reaction_energies.hpp"
+#include "app/whole_file.hpp"
 #include "gaussian/output_log.hpp"
 #include "app/status.hpp"
 
@@ -46,27 +47,6 @@ constexpr std::string_view collect_usage =
 
 void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
 
-// The whole file, or errno when it can not be read.
-std::variant<std::string, int> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return content;
-}
-
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -84,7 +64,7 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
-        auto content = read_file(joined(dir, name));
+        auto content = read_whole_file(joined(dir, name));
         if (auto* error = std::get_if<int>(&content)) {
             if (*error == ENOENT) continue;
             return SpeciesEnergy{std::string(status_unreadable),
@@ -103,7 +83,7 @@ int usage_error(std::string_view argument) {
 
 int collect(const std::string& dir) {
     const std::string manifest_path = joined(dir, "manifest.csv");
-    auto content = read_file(manifest_path);
+    auto content = read_whole_file(manifest_path);
     if (auto* error = std::get_if<int>(&content)) {
         say_error("can not read '" + manifest_path + "': " + std::strerror(*error));
         return status_bad_manifest;

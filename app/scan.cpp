@@ -20,6 +20,7 @@
 #include "app/reference_jobs.hpp"
 #include "app/scan_requests.hpp"
 #include "app/status.hpp"
+#include "app/whole_file.hpp"
 #include "app/xyz_reader.hpp"
 #include "chem/build.hpp"
 #include "chem/contacts.hpp"
@@ -240,24 +241,11 @@ std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv)
 
 // The whole file ("-": standard input), or the reason it can not be read.
 std::variant<std::string, std::string> read_whole(const std::string& path) {
-    const bool standard_input = path == "-";
-    const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(errno));
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            if (!standard_input) ::close(fd);
-            return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(error));
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+    auto content = path == "-" ? read_all(STDIN_FILENO) : read_whole_file(path);
+    if (const int* error = std::get_if<int>(&content)) {
+        return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(*error));
     }
-    if (!standard_input) ::close(fd);
-    return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(content));
+    return std::variant<std::string, std::string>(std::in_place_index<0>, std::get<std::string>(std::move(content)));
 }
 
 // ---- rows ---------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "app/console.hpp"
 #include "app/manifest.hpp"
 #include "app/slurm_script.hpp"
+#include "app/whole_file.hpp"
 #include "gaussian/output_log.hpp"
 #include "app/status.hpp"
 #include "text/shown.hpp"
@@ -159,27 +160,6 @@ std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** a
     return arguments;
 }
 
-// The whole file, or errno.
-std::variant<std::string, int> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    std::string text;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
 std::string in_folder(const std::string& folder, const std::string& file) {
     if (!file.empty() && file.front() == '/') return file;
     return folder + "/" + file;
@@ -190,7 +170,7 @@ std::string row_place(std::size_t row, const std::string& manifest_path) {
 }
 
 std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string& path) {
-    auto text = read_file(path);
+    auto text = read_whole_file(path);
     if (const int* error = std::get_if<int>(&text)) {
         return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
     }
@@ -209,7 +189,7 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     const std::string stem = log_name.substr(0, log_name.size() - 4);
     for (const std::string& name : {log_name, stem + ".out"}) {
         const std::string path = in_folder(folder, name);
-        auto text = read_file(path);
+        auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
             if (*error == ENOENT) continue;
             return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
@@ -243,7 +223,7 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
     JobResources most;
     for (const auto& job : jobs) {
         const std::string path = in_folder(folder, job);
-        auto text = read_file(path);
+        auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
             return Failure{status_bad_manifest, "can not read job file '" + path + "': " + std::strerror(*error)};
         }
