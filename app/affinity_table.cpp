@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "text/csv.hpp"
+
 namespace adductprep {
 
 namespace {
@@ -19,19 +21,6 @@ constexpr std::string_view table_header =
     "molecule,title,kind,site,site_element,group,e_gas_hartree,e_thf_hartree,base_gas_hartree,"
     "base_thf_hartree,acid_gas_hartree,acid_thf_hartree,gas_kj_mol,gas_kcal_mol,thf_kj_mol,"
     "thf_kcal_mol,status,message\n";
-
-void append_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
 
 std::string optional_text(const std::optional<double>& value, int decimals) {
     return value ? fixed_text(*value, decimals) : std::string();
@@ -69,7 +58,7 @@ std::string affinity_table_text(const std::vector<Reaction>& reactions) {
             r.status, r.message};
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i) out += ',';
-            append_field(out, fields[i]);
+            append_csv_field(out, fields[i]);
         }
         out += '\n';
     }

@@ -174,30 +174,22 @@ std::string temporary_name(const std::string& path) {
     return path.substr(0, base) + "." + path.substr(base) + "." + random_suffix();
 }
 
-// Creates the temporary exclusively (a name that exists, even a dangling
-// symlink, is never opened) with the usual 0666 less the umask.
 std::optional<FileError> create_temporary(ReplacedFile& file) {
     install_cleanup_handlers();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporary_name(file.path);
-        const SignalsBlocked blocked;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file.fd = fd;
-            file.temporary = std::move(name);
-            set_pending(file.temporary);
-            return std::nullopt;
-        }
-        if (errno != EEXIST) return file_error(file.path, "create", errno);
-    }
-    return file_error(file.path, "create", EEXIST);
+    const SignalsBlocked blocked;
+    std::string name;
+    const int fd = open_temporary_beside(file.path, 0666, name);
+    if (fd < 0) return file_error(file.path, "create", errno);
+    file.fd = fd;
+    file.temporary = std::move(name);
+    set_pending(file.temporary);
+    return std::nullopt;
 }
 
 void close_and_remove_temporary(ReplacedFile& file) {
     const SignalsBlocked blocked;
-    if (file.fd >= 0) ::close(file.fd);
+    close_and_remove(file.fd, file.temporary);
     file.fd = -1;
-    if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
     file.temporary.clear();
     clear_pending();
 }
@@ -207,6 +199,18 @@ std::optional<FileError> finish_direct(ReplacedFile& file, int write_error) {
     file.fd = -1;
     if (write_error != 0) return file_error(file.path, "write", write_error);
     return std::nullopt;
+}
+
+}  // namespace
+
+int open_temporary_beside(const std::string& path, mode_t mode, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporary_name(path);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool write_all(int fd, std::string_view content, int& error) {
@@ -222,7 +226,10 @@ bool write_all(int fd, std::string_view content, int& error) {
     return true;
 }
 
-}  // namespace
+void close_and_remove(int fd, const std::string& name) {
+    if (fd >= 0) ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+}
 
 std::optional<FileError> start_replacing(const std::string& path, ReplacedFile& file) {
     file = ReplacedFile{};

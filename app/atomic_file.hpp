@@ -46,6 +46,21 @@ void abandon_replacing(ReplacedFile& file);
 // where it is (out of memory) without leaving one behind.
 void remove_pending_temporary();
 
+// ---- the pieces, for files renamed later (see file_batch.hpp) ----
+
+// Creates a new temporary file beside `path`: ".NAME.XXXXXX" in the same
+// folder, created exclusively (a name that exists, even a dangling symlink,
+// is never opened), with `mode` less the umask. Returns the descriptor and
+// sets `name`; -1 with errno set when no temporary could be created.
+int open_temporary_beside(const std::string& path, mode_t mode, std::string& name);
+
+// Writes all of `content`, again after an interrupted write; false with the
+// reason in `error` (ENOSPC for a write that wrote nothing).
+bool write_all(int fd, std::string_view content, int& error);
+
+// Closes `fd` (unless it is -1) and removes the temporary file `name`.
+void close_and_remove(int fd, const std::string& name);
+
 // Replaces `path` with `content`; on failure nothing is left behind and the
 // old file, if any, is untouched.
 std::optional<FileError> write_file_atomically(const std::string& path, std::string_view content);

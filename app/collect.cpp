@@ -15,8 +15,10 @@
 #include "app/affinity_svg.hpp"
 #include "app/affinity_table.hpp"
 #include "app/atomic_file.hpp"
+#include "app/console.hpp"
 #include "app/manifest.hpp"
 #include "app/reaction_energies.hpp"
+#include "app/whole_file.hpp"
 #include "gaussian/output_log.hpp"
 #include "app/status.hpp"
 
@@ -43,43 +45,7 @@ constexpr std::string_view collect_usage =
     "65: manifest missing or malformed; 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
-bool write_text(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-void say_error(std::string_view message) {
-    std::string line = "adductprep collect: ";
-    line += message;
-    line += '\n';
-    write_text(STDERR_FILENO, line);
-}
-
-// The whole file, or errno when it can not be read.
-std::variant<std::string, int> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return content;
-}
+void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
 
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
@@ -98,7 +64,7 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
-        auto content = read_file(joined(dir, name));
+        auto content = read_whole_file(joined(dir, name));
         if (auto* error = std::get_if<int>(&content)) {
             if (*error == ENOENT) continue;
             return SpeciesEnergy{std::string(status_unreadable),
@@ -111,14 +77,13 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
 }
 
 int usage_error(std::string_view argument) {
-    say_error("unexpected argument '" + std::string(argument.substr(0, 60)) +
-              "'; usage: adductprep collect [DIR], or adductprep collect --help");
-    return status_usage;
+    return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + std::string(argument.substr(0, 60)) + "'",
+                                   "adductprep collect [DIR], or adductprep collect --help");
 }
 
 int collect(const std::string& dir) {
     const std::string manifest_path = joined(dir, "manifest.csv");
-    auto content = read_file(manifest_path);
+    auto content = read_whole_file(manifest_path);
     if (auto* error = std::get_if<int>(&content)) {
         say_error("can not read '" + manifest_path + "': " + std::strerror(*error));
         return status_bad_manifest;

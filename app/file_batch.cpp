@@ -17,36 +17,23 @@ FileError file_error(const std::string& path, std::string_view what, int error) 
     return FileError{status_file_error, "can not " + std::string(what) + " '" + path + "': " + std::strerror(error)};
 }
 
-bool write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t done = ::write(fd, content.data(), content.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return false;
-        if (done == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
     const std::string path = batch.folder + "/" + std::string(name);
-    std::string temporary = batch.folder + "/." + std::string(name) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    // Readable by the owner only: the permission bits the scan's job files
+    // have always had.
+    const int fd = open_temporary_beside(path, 0600, temporary);
     if (fd < 0) return file_error(path, "create a temporary file for", errno);
-    if (!write_all(fd, content)) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    int error = 0;
+    if (!write_all(fd, content, error)) {
+        close_and_remove(fd, temporary);
         return file_error(path, "write", error);
     }
     if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
+        error = errno;
+        close_and_remove(-1, temporary);
         return file_error(path, "write", error);
     }
     batch.staged.emplace_back(std::move(temporary), path);
@@ -89,7 +76,7 @@ std::optional<FileError> commit_files(FileBatch& batch) {
 }
 
 void discard_files(FileBatch& batch) {
-    for (const auto& staged : batch.staged) ::unlink(staged.first.c_str());
+    for (const auto& staged : batch.staged) close_and_remove(-1, staged.first);
     batch.staged.clear();
 }
 

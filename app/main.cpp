@@ -2,22 +2,23 @@
 // writes a three-job Gaussian input file for an adduct or an anion.
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "app/atomic_file.hpp"
 #include "app/collect.hpp"
+#include "app/console.hpp"
 #include "app/io.hpp"
 #include "app/scan.hpp"
 #include "app/single_deck.hpp"
 #include "app/status.hpp"
 #include "app/submit.hpp"
+#include "text/shown.hpp"
 
 namespace {
 
@@ -57,42 +58,18 @@ constexpr std::string_view usage_text =
     "  COMMAND --help tells about a command.\n"
     "Manual: man adductprep (doc/adductprep.1), or README.md in the sources.\n";
 
-// False when the text could not be written whole (a closed pipe, a full disk).
-bool write_text(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
 // Help and version go to standard output; a failed write must not pass for success.
 int print_and_exit(std::string_view text) {
-    if (write_text(STDOUT_FILENO, text)) return 0;
+    if (adductprep::write_text(STDOUT_FILENO, text)) return 0;
     const int error = errno;
-    write_text(STDERR_FILENO, "adductprep: can not write standard output: ");
-    write_text(STDERR_FILENO, std::strerror(error));
-    write_text(STDERR_FILENO, "\n");
+    adductprep::say_error_line("adductprep: ", std::string("can not write standard output: ") + std::strerror(error));
     return adductprep::status_file_error;
 }
 
-// One line on standard error. Control bytes of the argument become '?' so
-// that the message stays on one line, and a long argument is cut.
+// The argument is shown on one line, cut when long: it may be anything.
 int usage_error(std::string_view argument) {
-    constexpr std::size_t shown_length = 60;
-    std::array<char, shown_length> shown{};
-    const std::size_t n = std::min(argument.size(), shown_length);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto byte = static_cast<unsigned char>(argument[i]);
-        shown[i] = (byte < 0x20 || byte == 0x7f) ? '?' : argument[i];
-    }
-    write_text(STDERR_FILENO, "adductprep: unexpected argument '");
-    write_text(STDERR_FILENO, std::string_view(shown.data(), n));
-    write_text(STDERR_FILENO, argument.size() > shown_length ? "...'" : "'");
-    write_text(STDERR_FILENO, "; usage: adductprep < deck, or adductprep --help\n");
-    return adductprep::status_usage;
+    return adductprep::usage_error("adductprep: ", "unexpected argument '" + adductprep::on_one_line(argument) + "'",
+                                   "adductprep < deck, or adductprep --help");
 }
 
 int run_process(const adductprep::RunOptions& options) {
@@ -139,16 +116,14 @@ int main(int argc, char** argv) {
         return run_command(argc, argv);
     } catch (const std::bad_alloc&) {
         adductprep::remove_pending_temporary();
-        write_text(STDERR_FILENO, "adductprep: out of memory (error 71)\n");
+        adductprep::write_text(STDERR_FILENO, "adductprep: out of memory (error 71)\n");
         return adductprep::status_out_of_memory;
     } catch (const std::exception& e) {
         adductprep::remove_pending_temporary();
-        write_text(STDERR_FILENO, "adductprep: ");
-        write_text(STDERR_FILENO, e.what());
-        write_text(STDERR_FILENO, "\n");
+        adductprep::say_error_line("adductprep: ", e.what());
     } catch (...) {
         adductprep::remove_pending_temporary();
-        write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
+        adductprep::write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
     }
     return adductprep::status_internal_error;
 }

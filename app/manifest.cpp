@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "text/csv.hpp"
+
 namespace adductprep {
 
 namespace {
@@ -14,19 +16,6 @@ std::array<std::string*, column_count> columns_of(ManifestRow& row) {
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
             &row.closest_contact, &row.status, &row.message};
-}
-
-void append_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 // One record split into fields, starting at `at`; moves `at` past the
@@ -99,7 +88,7 @@ std::string manifest_text(const std::vector<ManifestRow>& rows) {
         for (const std::string* field : columns_of(row)) {
             if (!first) out += ',';
             first = false;
-            append_field(out, *field);
+            append_csv_field(out, *field);
         }
         out += '\n';
     }

@@ -14,11 +14,13 @@
 #include <variant>
 #include <vector>
 
+#include "app/console.hpp"
 #include "app/file_batch.hpp"
 #include "app/manifest.hpp"
 #include "app/reference_jobs.hpp"
 #include "app/scan_requests.hpp"
 #include "app/status.hpp"
+#include "app/whole_file.hpp"
 #include "app/xyz_reader.hpp"
 #include "chem/build.hpp"
 #include "chem/contacts.hpp"
@@ -82,19 +84,7 @@ struct ScanOptions {
     std::vector<std::string> files;
 };
 
-bool write_text(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-void say_error(std::string_view message) {
-    write_text(STDERR_FILENO, "adductprep scan: " + std::string(message) + "\n");
-}
+void say_error(std::string_view message) { say_error_line("adductprep scan: ", message); }
 
 // ---- options --------------------------------------------------------------
 
@@ -251,24 +241,11 @@ std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv)
 
 // The whole file ("-": standard input), or the reason it can not be read.
 std::variant<std::string, std::string> read_whole(const std::string& path) {
-    const bool standard_input = path == "-";
-    const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(errno));
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            if (!standard_input) ::close(fd);
-            return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(error));
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+    auto content = path == "-" ? read_all(STDIN_FILENO) : read_whole_file(path);
+    if (const int* error = std::get_if<int>(&content)) {
+        return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(*error));
     }
-    if (!standard_input) ::close(fd);
-    return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(content));
+    return std::variant<std::string, std::string>(std::in_place_index<0>, std::get<std::string>(std::move(content)));
 }
 
 // ---- rows ---------------------------------------------------------------------
@@ -554,8 +531,7 @@ int run_scan(int argc, char** argv) {
     auto parsed = parse_options(argc, argv);
     if (std::holds_alternative<Help>(parsed)) return write_text(STDOUT_FILENO, scan_usage) ? status_ok : status_file_error;
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        say_error(error->message + "; usage: adductprep scan [options] FILE..., or adductprep scan --help");
-        return status_usage;
+        return usage_error("adductprep scan: ", error->message, "adductprep scan [options] FILE..., or adductprep scan --help");
     }
     return scan_all(std::get<ScanOptions>(parsed));
 }

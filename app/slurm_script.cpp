@@ -6,15 +6,11 @@
 #include <limits>
 #include <utility>
 
+#include "text/shown.hpp"
+
 namespace adductprep {
 
 namespace {
-
-std::string decimal(long long value) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return std::string(digits.data(), result.ptr);
-}
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -65,19 +61,10 @@ std::optional<long long> memory_mib(std::string_view value) {
     return bytes / mib + (bytes % mib != 0 ? 1 : 0);
 }
 
-std::string shown(std::string_view line) {
-    constexpr std::size_t longest = 60;
-    std::string text(line.substr(0, longest));
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
-    return line.size() > longest ? text + "..." : text;
-}
-
 // "'<line>' <what>", the line shown on one line and cut when long.
 std::string quoted_line(std::string_view line, std::string_view what) {
     std::string text = "'";
-    text += shown(line);
+    text += on_one_line(line);
     text += "' ";
     text += what;
     return text;

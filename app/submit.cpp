@@ -19,10 +19,13 @@
 #include <variant>
 
 #include "app/atomic_file.hpp"
+#include "app/console.hpp"
 #include "app/manifest.hpp"
 #include "app/slurm_script.hpp"
+#include "app/whole_file.hpp"
 #include "gaussian/output_log.hpp"
 #include "app/status.hpp"
+#include "text/shown.hpp"
 
 namespace adductprep {
 
@@ -65,32 +68,6 @@ struct Failure {
     int status;
     std::string message;
 };
-
-bool write_text(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return true;
-}
-
-std::string decimal(long long value) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return std::string(digits.data(), result.ptr);
-}
-
-// The argument as shown in a message: one line, at most 60 bytes.
-std::string shown(std::string_view text) {
-    constexpr std::size_t longest = 60;
-    std::string part(text.substr(0, longest));
-    for (char& c : part) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
-    return text.size() > longest ? part + "..." : part;
-}
 
 Failure usage_failure(std::string_view what) {
     return {status_usage, "submit: " + std::string(what) + "; usage: adductprep submit [options] [DIR], or --help"};
@@ -138,18 +115,18 @@ std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view n
         }
         slurm.program = program_path(value);
     } else if (name == "--partition") {
-        if (!made_of(value, "_.,-")) return usage_failure("--partition '" + shown(value) + "' is not a partition name");
+        if (!made_of(value, "_.,-")) return usage_failure("--partition '" + on_one_line(value) + "' is not a partition name");
         slurm.partition = value;
     } else if (name == "--time") {
-        if (!made_of(value, ":-")) return usage_failure("--time '" + shown(value) + "' is not a time limit");
+        if (!made_of(value, ":-")) return usage_failure("--time '" + on_one_line(value) + "' is not a time limit");
         slurm.time = value;
     } else if (name == "--max-running" || name == "--cpus") {
         const auto count = positive_count(value);
-        if (!count) return usage_failure(std::string(name) + " '" + shown(value) + "' is not a positive whole number");
+        if (!count) return usage_failure(std::string(name) + " '" + on_one_line(value) + "' is not a positive whole number");
         (name == "--cpus" ? slurm.cpus : slurm.max_running) = *count;
         arguments.cpus_given = arguments.cpus_given || name == "--cpus";
     } else {
-        if (!is_memory_size(value)) return usage_failure("--mem '" + shown(value) + "' is not a size such as 4000M or 4G");
+        if (!is_memory_size(value)) return usage_failure("--mem '" + on_one_line(value) + "' is not a size such as 4000M or 4G");
         slurm.memory = value;
         arguments.memory_given = true;
     }
@@ -174,34 +151,13 @@ std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** a
             const std::string value(equals == std::string_view::npos ? std::string_view(argv[++i]) : argument.substr(equals + 1));
             if (auto failure = set_option(arguments, name, value)) return *failure;
         } else if (argument.starts_with("-") || folder_given || argument.empty()) {
-            return usage_failure("unexpected argument '" + shown(argument) + "'");
+            return usage_failure("unexpected argument '" + on_one_line(argument) + "'");
         } else {
             arguments.folder = argument;
             folder_given = true;
         }
     }
     return arguments;
-}
-
-// The whole file, or errno.
-std::variant<std::string, int> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    std::string text;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
 }
 
 std::string in_folder(const std::string& folder, const std::string& file) {
@@ -214,7 +170,7 @@ std::string row_place(std::size_t row, const std::string& manifest_path) {
 }
 
 std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string& path) {
-    auto text = read_file(path);
+    auto text = read_whole_file(path);
     if (const int* error = std::get_if<int>(&text)) {
         return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
     }
@@ -233,7 +189,7 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     const std::string stem = log_name.substr(0, log_name.size() - 4);
     for (const std::string& name : {log_name, stem + ".out"}) {
         const std::string path = in_folder(folder, name);
-        auto text = read_file(path);
+        auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
             if (*error == ENOENT) continue;
             return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
@@ -267,7 +223,7 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
     JobResources most;
     for (const auto& job : jobs) {
         const std::string path = in_folder(folder, job);
-        auto text = read_file(path);
+        auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
             return Failure{status_bad_manifest, "can not read job file '" + path + "': " + std::strerror(*error)};
         }
@@ -400,7 +356,7 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
     const auto job_id = parsable_job_id(std::get<std::string>(answer));
     if (!job_id) {
         return Failure{status_sbatch_unavailable,
-                       "sbatch answered '" + shown(std::get<std::string>(answer)) + "', not a job id"};
+                       "sbatch answered '" + on_one_line(std::get<std::string>(answer)) + "', not a job id"};
     }
     return say("submitted job array " + *job_id + " (" + count + (selection.to_run.size() == 1 ? " task)\n" : " tasks)\n"));
 }
@@ -418,7 +374,7 @@ int run_submit(int argc, char** argv) {
         failure = submit(std::get<SubmitArguments>(parsed));
     }
     if (!failure) return status_ok;
-    write_text(STDERR_FILENO, "adductprep: " + failure->message + "\n");
+    say_error_line("adductprep: ", failure->message);
     return failure->status;
 }
 

@@ -28,6 +28,15 @@ std::string quoted_escaped(std::string_view text, std::size_t limit) {
     return shown;
 }
 
+std::string on_one_line(std::string_view text, std::size_t limit) {
+    std::string shown(text.substr(0, limit));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    if (text.size() > limit) shown += "...";
+    return shown;
+}
+
 std::string decimal(std::int64_t value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);

@@ -15,6 +15,10 @@ std::string escaped(std::string_view text);
 // and "..." inside the apostrophes.
 std::string quoted_escaped(std::string_view text, std::size_t limit = 40);
 
+// `text` kept on one line for a message: every control byte becomes '?';
+// longer than `limit` bytes, the first `limit` and "...".
+std::string on_one_line(std::string_view text, std::size_t limit = 60);
+
 // An integer in decimal.
 std::string decimal(std::int64_t value);
 
