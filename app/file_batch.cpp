@@ -22,9 +22,8 @@ FileError file_error(const std::string& path, std::string_view what, int error) 
 std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
     const std::string path = batch.folder + "/" + std::string(name);
     std::string temporary;
-    // Readable by the owner only: the permission bits the scan's job files
-    // have always had.
-    const int fd = open_temporary_beside(path, 0600, temporary);
+    // Permission bits as for every file the program writes: 0666 less the umask.
+    const int fd = open_temporary_beside(path, 0666, temporary);
     if (fd < 0) return file_error(path, "create a temporary file for", errno);
     int error = 0;
     if (!write_all(fd, content, error)) {

@@ -28,13 +28,6 @@ std::string quoted(std::string_view path) {
 
 }  // namespace
 
-void fail(Sink& err, int status, std::string_view message) {
-    err.text += "adductprep: ";
-    err.text += message;
-    err.text += '\n';
-    throw Stop{status};
-}
-
 OutputFile open_output_file(Io& io, std::string_view name) {
     OutputFile file;
     file.path = trimmed(name);
