@@ -16,6 +16,7 @@
 #include "app/affinity_table.hpp"
 #include "app/atomic_file.hpp"
 #include "app/console.hpp"
+#include "text/shown.hpp"
 #include "app/manifest.hpp"
 #include "app/reaction_energies.hpp"
 #include "app/whole_file.hpp"
@@ -77,7 +78,7 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
 }
 
 int usage_error(std::string_view argument) {
-    return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + std::string(argument.substr(0, 60)) + "'",
+    return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + on_one_line(argument) + "'",
                                    "adductprep collect [DIR], or adductprep collect --help");
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/console.hpp"
+#include "text/shown.hpp"
 #include "app/file_batch.hpp"
 #include "app/manifest.hpp"
 #include "app/reference_jobs.hpp"
@@ -230,7 +231,7 @@ std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv)
         } else {
             bool known = false;
             if (auto error = take_valued_option(options, argc, argv, i, argument, known)) return *error;
-            if (!known) return UsageError{"unknown option '" + std::string(argument.substr(0, 60)) + "'"};
+            if (!known) return UsageError{"unknown option '" + on_one_line(argument) + "'"};
         }
     }
     if (options.files.empty()) return UsageError{"no molecule file given"};
