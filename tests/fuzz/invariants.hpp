@@ -29,13 +29,26 @@ inline std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+// How many bytes a message text stands for: a control byte is shown as
+// the four characters \xNN.
+inline std::size_t shown_length(std::string_view text) {
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < text.size(); ++bytes) {
+        k += (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == 'x') ? 4 : 1;
+    }
+    return bytes;
+}
+
 // The two records after which a run goes on; every other record on standard
 // output ends the run. An undefined pair shows the first symbol with two
 // characters and the second with one or two.
 inline bool is_continuing_record(std::string_view line) {
     constexpr std::string_view undefined_pair = " this type of bond is not defined";
     if (line.starts_with(undefined_pair)) {
-        return line.size() == undefined_pair.size() + 3 || line.size() == undefined_pair.size() + 4;
+        // A backslash in a symbol is shown as it is, so take either reading.
+        const std::size_t raw = line.size() - undefined_pair.size();
+        const std::size_t symbols = shown_length(line.substr(undefined_pair.size()));
+        return raw == 3 || raw == 4 || symbols == 3 || symbols == 4;
     }
     return line == " can not find hydrogenatoms to be removed, skip removing";
 }

@@ -13,6 +13,7 @@ sides run with bare sites, the scan's default.
 import concurrent.futures
 import csv
 import io
+import os
 import pathlib
 import subprocess
 import sys
@@ -25,7 +26,7 @@ import jobs
 sys.path.insert(0, str(jobs.SOURCE_DIR / "bench"))
 import make_molecules  # noqa: E402
 
-GENERATED_COUNT = 240
+GENERATED_COUNT = int(os.environ.get("ADDUCTPREP_GENERATED_MOLECULES", "240"))
 DECK_NAME_LIMIT = 25
 
 
