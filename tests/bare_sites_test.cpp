@@ -204,10 +204,7 @@ TEST(BareSites, AmmoniaCountsTheStandInAsItsHeavyNeighbour) {
 }
 
 // The fixtures, byte for byte, with a check of each from the rule.
-struct Fixture {
-    const char* name;
-    void (*by_hand)(const Job&);
-};
+using testing::Fixture;
 
 const Fixture fixtures[] = {
     // NH4+: the proton 1.0 from N, tetrahedral with the stand-in and the

@@ -115,6 +115,12 @@ inline Job parse_job(const std::string& text) {
     return job;
 }
 
+// A fixture deck and the checks worked out by hand for its job file.
+struct Fixture {
+    const char* name;
+    void (*by_hand)(const Job&);
+};
+
 inline std::string fixture_path(const std::string& name, const char* extension) {
     return std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/chemistry/" + name + extension;
 }

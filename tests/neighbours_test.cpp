@@ -258,11 +258,7 @@ TEST(Neighbours, ValenceCheckAlone) {
 
 // Whole decks (tests/fixtures/chemistry/n_*) against their expected files.
 TEST(Neighbours, Fixtures) {
-    struct Fixture {
-        const char* name;
-        void (*by_hand)(const Job&);
-    };
-    const Fixture fixtures[] = {
+    const testing::Fixture fixtures[] = {
         // Removing the hydrogen of a carbon with four carbon neighbours: the
         // valence is not checked when nothing is placed, and a text that
         // names no group consults no table. One atom fewer, charge -1.
@@ -296,7 +292,7 @@ TEST(Neighbours, Fixtures) {
         // the run stops.
         {"n_lithium_site", [](const Job& job) { EXPECT_TRUE(job.atoms.empty()); }},
     };
-    for (const Fixture& f : fixtures) {
+    for (const testing::Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         f.by_hand(testing::check_fixture(f.name));
     }

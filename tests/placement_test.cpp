@@ -35,10 +35,7 @@ const Vec3 f2 = {1.0 / 3.0, 2.0 * root2 / 3.0, 0.0};
 const Vec3 f3 = {1.0 / 3.0, -root2 / 3.0, root6 / 3.0};
 constexpr double template_slack = 2e-6;
 
-struct Fixture {
-    const char* name;
-    void (*by_hand)(const Job&);
-};
+using testing::Fixture;
 
 const Fixture fixtures[] = {
     // One heavy neighbour, no hydrogen (axial). Beyond the oxygen on the C-O

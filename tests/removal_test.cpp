@@ -22,10 +22,7 @@ using testing::molecule_of;
 
 const std::string skip_removing = " can not find hydrogenatoms to be removed, skip removing\n";
 
-struct Fixture {
-    const char* name;
-    void (*by_hand)(const Job&);
-};
+using testing::Fixture;
 
 // The methyl hydrogens 3, 4, 5 of an ethane skeleton lie 3.98, 2.41 and 4.07
 // from an oxygen; the carbons weigh nothing. Removal only: charge -1, the

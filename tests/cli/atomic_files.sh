@@ -6,13 +6,7 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
-work=$(mktemp -d)
-mounted=""
-cleanup() {
-    [ -z "$mounted" ] || umount "$mounted" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_with_mount
 cd "$work" || exit 1
 umask 022
 

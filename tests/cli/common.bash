@@ -24,6 +24,14 @@ make_work() {
     trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 }
 
+# As make_work, for the tests that mount a small file system inside the work
+# folder: its mount point goes in $mounted and is unmounted at exit.
+make_work_with_mount() {
+    work=$(mktemp -d) || exit 1
+    mounted=""
+    trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null; rm -rf "$work"' EXIT
+}
+
 # The real Gaussian outputs beside the sources ($1), in $logs; a test that
 # needs them fails at once without them.
 need_gaussian_logs() {
