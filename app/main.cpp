@@ -14,6 +14,7 @@
 #include "app/collect.hpp"
 #include "app/console.hpp"
 #include "app/io.hpp"
+#include "app/report_command.hpp"
 #include "app/scan.hpp"
 #include "app/single_deck.hpp"
 #include "app/status.hpp"
@@ -27,6 +28,7 @@ constexpr std::string_view usage_text =
     "       adductprep scan [options] FILE...  jobs for every site and group\n"
     "       adductprep collect [DIR]      affinities from finished Gaussian jobs\n"
     "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
+    "       adductprep report [DIR]       one HTML page: every job in 3D, the affinities\n"
     "       adductprep --help | -h | --version\n"
     "\n"
     "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
@@ -87,6 +89,7 @@ int run_command(int argc, char** argv) {
     if (command == "collect") return adductprep::run_collect(argc, argv);
     if (command == "submit") return adductprep::run_submit(argc, argv);
     if (command == "scan") return adductprep::run_scan(argc, argv);
+    if (command == "report") return adductprep::run_report(argc, argv);
     adductprep::RunOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
