@@ -322,24 +322,74 @@
       list.push({ elem: data.elements[a[0][k]], x: a[1][3 * k] / 1000, y: a[1][3 * k + 1] / 1000, z: a[1][3 * k + 2] / 1000 });
     return list;
   }
+  // The axes of a geometry's spread, largest first (Jacobi rotations of its
+  // 3 x 3 covariance): the views look along the smallest, so that a planar
+  // or linear molecule is seen side-on, not end-on.
+  function principalAxes(atoms) {
+    const n = atoms.length;
+    const c = [0, 0, 0];
+    for (const a of atoms) { c[0] += a.x / n; c[1] += a.y / n; c[2] += a.z / n; }
+    const m = [[0, 0, 0], [0, 0, 0], [0, 0, 0]];
+    for (const a of atoms) {
+      const d = [a.x - c[0], a.y - c[1], a.z - c[2]];
+      for (let r = 0; r < 3; ++r) for (let s = 0; s < 3; ++s) m[r][s] += d[r] * d[s];
+    }
+    const v = [[1, 0, 0], [0, 1, 0], [0, 0, 1]];
+    for (let sweep = 0; sweep < 30; ++sweep) {
+      let off = 0;
+      for (let p = 0; p < 3; ++p) for (let q = p + 1; q < 3; ++q) off += m[p][q] * m[p][q];
+      if (off < 1e-18) break;
+      for (let p = 0; p < 3; ++p) for (let q = p + 1; q < 3; ++q) {
+        if (Math.abs(m[p][q]) < 1e-30) continue;
+        const theta = (m[q][q] - m[p][p]) / (2 * m[p][q]);
+        const t = Math.sign(theta || 1) / (Math.abs(theta) + Math.sqrt(theta * theta + 1));
+        const cs = 1 / Math.sqrt(t * t + 1), sn = t * cs;
+        for (let k = 0; k < 3; ++k) {
+          const mkp = m[k][p], mkq = m[k][q];
+          m[k][p] = cs * mkp - sn * mkq; m[k][q] = sn * mkp + cs * mkq;
+        }
+        for (let k = 0; k < 3; ++k) {
+          const mpk = m[p][k], mqk = m[q][k];
+          m[p][k] = cs * mpk - sn * mqk; m[q][k] = sn * mpk + cs * mqk;
+        }
+        for (let k = 0; k < 3; ++k) {
+          const vkp = v[k][p], vkq = v[k][q];
+          v[k][p] = cs * vkp - sn * vkq; v[k][q] = sn * vkp + cs * vkq;
+        }
+      }
+    }
+    const order = [0, 1, 2].sort(function (a, b) { return m[b][b] - m[a][a]; });
+    const axes = order.map(function (k) { return [v[0][k], v[1][k], v[2][k]]; });
+    // A right-handed frame, so that nothing is shown mirrored.
+    const x = axes[0], y = axes[1];
+    axes[2] = [x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]];
+    return { centre: c, axes: axes };
+  }
+  function inFrame(atoms, frame) {
+    return atoms.map(function (a) {
+      const d = [a.x - frame.centre[0], a.y - frame.centre[1], a.z - frame.centre[2]];
+      const p = frame.axes.map(function (e) { return Math.round((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) * 1000) / 1000; });
+      return { elem: a.elem, x: p[0], y: p[1], z: p[2] };
+    });
+  }
   function xyzText(atoms) {
     const lines = [String(atoms.length), ""];
     for (const a of atoms) lines.push(a.elem + " " + a.x + " " + a.y + " " + a.z);
     return lines.join("\n") + "\n";
   }
   function halo(v, a, colour, radius) {
-    v.addSphere({ center: { x: a.x, y: a.y, z: a.z }, radius: radius, color: colour, opacity: 0.45 });
+    v.addSphere({ center: { x: a.x, y: a.y, z: a.z }, radius: radius, color: colour, opacity: 0.3 });
   }
   function label(v, text, at, colour) {
     v.addLabel(text, { position: { x: at.x, y: at.y, z: at.z }, fontSize: 12, fontColor: colour || "black",
       backgroundColor: "white", backgroundOpacity: 0.75, borderThickness: 0, inFront: true });
   }
   // marks: { site, added (first added atom), contact: [a, b, text], removed }
-  function show(id, row, marks, empty) {
-    const atoms = row >= 0 ? atomsOf(row) : null;
+  function show(id, row, marks, empty, frame) {
+    const atoms = row >= 0 ? inFrame(atomsOf(row) || [], frame) : null;
     const v = viewer(id);
     if (v) v.clear();
-    if (!atoms) {
+    if (!atoms || atoms.length === 0) {
       note(id, empty);
       if (v) v.render();
       return;
@@ -352,12 +402,18 @@
     v.addModel(xyzText(atoms), "xyz");
     v.setStyle({}, { stick: { radius: 0.13 }, sphere: { scale: 0.24 } });
     if (marks.site >= 0) {
-      halo(v, atoms[marks.site], "#f0a000", 0.62);
+      halo(v, atoms[marks.site], "#f0a000", 0.7);
       label(v, "site " + atoms[marks.site].elem + (marks.site + 1), atoms[marks.site], "#7a5200");
     }
-    if (marks.added >= 0) for (let k = marks.added; k < atoms.length; ++k) halo(v, atoms[k], "#22aa44", 0.5);
+    if (marks.added >= 0) for (let k = marks.added; k < atoms.length; ++k) halo(v, atoms[k], "#22aa44", 0.6);
+    // The new bond, drawn whatever the viewer's own bond lengths say.
+    if (marks.site >= 0 && marks.added >= 0) {
+      const a = atoms[marks.site], b = atoms[marks.added];
+      v.addCylinder({ start: { x: a.x, y: a.y, z: a.z }, end: { x: b.x, y: b.y, z: b.z }, radius: 0.09, color: "#8a8a8a",
+        fromCap: 1, toCap: 1 });
+    }
     if (marks.removed >= 0) {
-      halo(v, atoms[marks.removed], "#dd2222", 0.5);
+      halo(v, atoms[marks.removed], "#dd2222", 0.6);
       label(v, "removed " + atoms[marks.removed].elem + (marks.removed + 1), atoms[marks.removed], "#a00000");
     }
     if (marks.contact) {
@@ -373,6 +429,7 @@
       });
     }
     v.zoomTo();
+    v.zoom(1.3);
     v.render();
   }
 
@@ -383,14 +440,18 @@
     const contact = view[2] >= 0 ? [view[2], view[3], field(i, "closest_contact").split(" ")[0] + " \u00c5"] : null;
     byId("job-caption").textContent = "Job geometry: " + (field(i, "file") || "(no job file)") +
       (field(i, "title") ? " \u2014 " + field(i, "title") : "");
-    show("job-view", i, { site: view[0], added: view[1], contact: contact, removed: -1 },
-      written ? (data.notes[i] || "No geometry for this row.") : "No job file: " + (field(i, "message") || field(i, "status")));
+    // Both views in the free molecule's frame (its atoms keep their places in
+    // the job file), else in the job's own.
     const free = view[4];
+    const frameAtoms = atomsOf(free >= 0 ? free : i) || atomsOf(i);
+    const frame = frameAtoms && frameAtoms.length ? principalAxes(frameAtoms) : { centre: [0, 0, 0], axes: [[1, 0, 0], [0, 1, 0], [0, 0, 1]] };
+    show("job-view", i, { site: view[0], added: view[1], contact: contact, removed: -1 },
+      written ? (data.notes[i] || "No geometry for this row.") : "No job file: " + (field(i, "message") || field(i, "status")), frame);
     byId("free-caption").textContent = free >= 0 ? "Free molecule: " + field(free, "file") :
       "Free molecule" + (field(i, "kind") === "base" ? ": this row" : "");
     show("free-view", free, { site: view[5], added: -1, contact: null, removed: view[6] },
       field(i, "kind") === "acid" ? "An isolated acid has no free molecule." :
-      field(i, "kind") === "base" ? "This row is the free molecule." : "No free molecule in this scan (--no-references?).");
+      field(i, "kind") === "base" ? "This row is the free molecule." : "No free molecule in this scan (--no-references?).", frame);
     drawFields(i);
     for (const tr of body.children) if (tr.dataset.row !== undefined) tr.classList.toggle("selected", Number(tr.dataset.row) === i);
     if (scroll) {

@@ -58,7 +58,10 @@ bool read_number(std::string_view field, double& value) {
     return result.ec == std::errc() && result.ptr == last && std::abs(value) < max_coordinate;
 }
 
-JobGeometryProblem problem(const Lines& lines, std::string reason) { return {lines.number, std::move(reason)}; }
+// An empty file has no line to name: its first.
+JobGeometryProblem problem(const Lines& lines, std::string reason) {
+    return {lines.number > 0 ? lines.number : 1, std::move(reason)};
+}
 
 }  // namespace
 
