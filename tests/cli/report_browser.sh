@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# adductprep report, opened in a real browser (headless Chromium, WebGL in
+# software): the page of a small scan (two molecules of the README's worked
+# example and a water whose file name and comment hold markup), and the page
+# after collect on the real CO + BH3 -> BH3CO outputs. The checks are in
+# report_browser.py; ADDUCTPREP_SCREENSHOTS=DIR keeps the screenshots.
+# Usage: report_browser.sh <adductprep binary> <source dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+bin=$(realpath "$1")
+src=$(realpath "$2")
+logs="$src/tests/data/gaussian-logs"
+[ -x /usr/bin/chromium ] || { echo "FAIL: /usr/bin/chromium is missing (Debian package chromium)"; exit 1; }
+[ -f "$logs/CDA-BH3CO-sp.log" ] || { echo "FAIL: the real Gaussian outputs are missing from $logs"; exit 1; }
+make_work
+
+cd "$work" || exit 1
+cat >set.xyz <<'EOT'
+11
+pyridine
+N     0.000000    1.391000    0.000000
+C     1.140000    0.696000    0.000000
+C     1.197000   -0.696000    0.000000
+C     0.000000   -1.391000    0.000000
+C    -1.197000   -0.696000    0.000000
+C    -1.140000    0.696000    0.000000
+H     2.070000    1.260000    0.000000
+H     2.160000   -1.210000    0.000000
+H     0.000000   -2.480000    0.000000
+H    -2.160000   -1.210000    0.000000
+H    -2.070000    1.260000    0.000000
+8
+acetic acid
+C     0.000000    0.000000    0.000000
+C     1.500000    0.000000    0.000000
+O     2.100000    1.050000    0.000000
+O     2.150000   -1.150000    0.000000
+H     3.100000   -1.100000    0.000000
+H    -0.360000    1.030000    0.000000
+H    -0.360000   -0.500000    0.900000
+H    -0.360000   -0.500000   -0.900000
+EOT
+hostile='w"<b>'
+cat >"$hostile.xyz" <<'EOT'
+3
+</script><script>window.pwned = 1</script> "water" & 'friends'
+O     0.000000    0.000000    0.117400
+H     0.000000    0.757200   -0.469600
+H     0.000000   -0.757200   -0.469600
+EOT
+"$bin" scan -o scan --groups H,Li,BF3 --anions --replace set.xyz "$hostile.xyz" >/dev/null 2>"$work/err" ||
+    fail "scan: status $?: $(cat "$work/err")"
+"$bin" report scan >"$work/out" 2>"$work/err" || fail "report: status $?: $(cat "$work/err")"
+
+# Carbon monoxide, every atom a site, BH3 only; each species' three-job
+# output is its real single-job output joined three times (as in collect.sh).
+printf '2\ncarbon monoxide\nC 0.0 0.0 0.0\nO 0.0 0.0 1.128\n' >CO.xyz
+"$bin" scan -o collected --groups BH3 --sites all CO.xyz >/dev/null 2>&1 || fail "scan of CO: status $?"
+for pair in CO_base:CDA-CO acid_BH3:CDA-BH3 CO_C1_BH3:CDA-BH3CO-sp; do
+    cat "$logs/${pair#*:}.log" "$logs/${pair#*:}.log" "$logs/${pair#*:}.log" >"collected/${pair%%:*}.log"
+done
+"$bin" collect collected >/dev/null 2>&1 || fail "collect: status $?"
+grep -q '84.66' collected/affinities.csv || fail "collect did not give 84.66 kJ/mol: $(cat collected/affinities.csv)"
+"$bin" report collected >/dev/null 2>"$work/err" || fail "report after collect: status $?: $(cat "$work/err")"
+
+/usr/bin/python3 "$src/tests/cli/report_browser.py" "$work/scan" "$work/collected" ${ADDUCTPREP_SCREENSHOTS:+"$ADDUCTPREP_SCREENSHOTS"} ||
+    fail "the pages do not pass in the browser"
+finish report_browser
