@@ -28,7 +28,7 @@ def manifest_rows(folder):
         return list(csv.DictReader(f))
 
 
-READY = "document.documentElement.dataset.ready === 'yes'"
+READY = "document.documentElement.dataset.ready === 'yes' && document.documentElement.dataset.view === 'yes'"
 
 # Every drawn table row as [manifest row number, cell texts...], from the DOM.
 DRAWN_ROWS = """Array.from(document.querySelectorAll('#body tr.row')).map(
