@@ -1,4 +1,4 @@
-#include "text/csv_table.hpp"
+#include "formats/csv_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gaussian/job_geometry.hpp"
+#include "qm/gaussian/job_geometry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/json_text.hpp"
+#include "formats/json_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/report.hpp"
+#include "workflow/report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "app/report_assets.hpp"
+#include "workflow/report_assets.hpp"
 
 namespace adductprep {
 namespace {
