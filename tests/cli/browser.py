@@ -118,6 +118,18 @@ class Browser:
             self.pump(0.02)
         raise BrowserError("the page was not ready within %d s: %s" % (timeout, self.problems()))
 
+    def open_wait(self, ready_expression, timeout=60):
+        """Waits, on the page already open, until `ready_expression` is true."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if self.evaluate(ready_expression):
+                    return
+            except BrowserError:
+                pass
+            self.pump(0.02)
+        raise BrowserError("not ready within %d s: %s" % (timeout, ready_expression))
+
     def problems(self):
         """Console errors and warnings, uncaught exceptions and failed loads, as texts."""
         found = []
