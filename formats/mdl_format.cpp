@@ -115,8 +115,12 @@ void read_v2000(RecordReader& reader, std::string_view counts, ReadMolecule& rea
         if (ends_connection_table(*line)) break;
         if (ends_record(*line)) reader.fail("'$$$$' before 'M  END': the record is cut short");
         if (starts_with(*line, "A  ") || starts_with(*line, "G  ")) {
-            // An atom alias or a group abbreviation: its text is the next line.
-            reader.line_for("the text of the line before");
+            // An atom alias or a group abbreviation: its text, whatever it
+            // says, is the next line.
+            if (!take_line(reader.lines)) {
+                throw ReadFailure{reader.lines.number, true,
+                                  record_text(reader.record) + "the text of the line before is missing"};
+            }
         } else if (starts_with(*line, "M  CHG")) {
             const std::vector<std::string_view> fields = blank_separated(line->substr(6));
             const auto entries = fields.empty() ? std::nullopt : strict_integer(fields[0]);
