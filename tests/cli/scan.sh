@@ -110,6 +110,20 @@ grep -qF "pyridine.txt': the extension does not tell the format; give --format x
     fail "unknown extension: no request for --format: $(cat "$work/err")"
 [ "$(wc -l <"$work/err")" -eq 3 ] || fail "deck syntax: not one line per bad file: $(cat "$work/err")"
 [ -f "$work/deck/pyridine_N1_H.com" ] || fail "deck syntax: the readable file was not scanned"
+# Symbols in any letter case and atomic numbers are elements; the job files
+# write the usual capitalisation, so all three files give the same jobs.
+mkdir "$work/case_upper" "$work/case_lower" "$work/case_numbers"
+printf '3\nwater\nO 0 0 0.1173\nH 0 0.7572 -0.4692\nH 0 -0.7572 -0.4692\n' >"$work/case_upper/water.xyz"
+printf '3\nwater\no 0 0 0.1173\nh 0 0.7572 -0.4692\nh 0 -0.7572 -0.4692\n' >"$work/case_lower/water.xyz"
+printf '3\nwater\n8 0 0 0.1173 0 0 0\n1 0 0.7572 -0.4692\n1 0 -0.7572 -0.4692\n' >"$work/case_numbers/water.xyz"
+for form in upper lower numbers; do
+    "$bin" scan -o "$work/case_$form/out" --anions "$work/case_$form/water.xyz" 2>"$work/err" ||
+        fail "water, $form: status $?: $(cat "$work/err")"
+done
+for form in lower numbers; do
+    diff -r "$work/case_upper/out" "$work/case_$form/out" >/dev/null || fail "water, $form: jobs differ from upper case"
+done
+grep -q '^O  ' "$work/case_lower/out/water_O1_H.com" || fail "water, lower: the symbol not written as O"
 "$bin" scan -o "$work/txt" --groups H --format xyz "$work/pyridine.txt" 2>"$work/err" ||
     fail "--format xyz: status $?: $(cat "$work/err")"
 [ -f "$work/txt/pyridine_N1_H.com" ] || fail "--format xyz: no job file"
