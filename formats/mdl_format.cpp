@@ -221,8 +221,9 @@ void read_v3000(RecordReader& reader, ReadMolecule& read) {
             atoms_read = true;
         } else if (first_word(content) == "BEGIN") {
             // Bonds, S-groups, collections: not needed; read past to their end.
-            const std::string block(content.substr(6));
-            const std::string end = "END " + block;
+            const std::vector<std::string_view> words = blank_separated(content);
+            if (words.size() != 2) reader.fail("expected 'BEGIN' and a block name, found " + found(content));
+            const std::string end = "END " + std::string(words[1]);
             while (trimmed_blanks(v30_line(reader, "'" + end + "'")) != end) {
             }
         }

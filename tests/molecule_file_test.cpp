@@ -167,6 +167,10 @@ const BadInput bad_inputs[] = {
      "t\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
      "M  V30 BEGIN ATOM\nM  V30 1 O 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\n",
      "end of file on 'bad' after line 10 (read as SDF): record 1: 'END BOND' is missing"},
+    {"V3000 nameless block", read_sdf,
+     "t\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+     "M  V30 BEGIN\n",
+     "line 7 (read as SDF): record 1: expected 'BEGIN' and a block name, found 'BEGIN'"},
     {"empty sdf", read_sdf, "\n", "'bad': no molecule in the file (read as SDF)"},
 };
 
