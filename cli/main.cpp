@@ -28,7 +28,7 @@ constexpr std::string_view usage_text =
     "       adductprep scan [options] FILE...  jobs for every site and group\n"
     "       adductprep collect [DIR]      affinities from finished Gaussian jobs\n"
     "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
-    "       adductprep report [DIR]       one HTML page: every job in 3D, the affinities\n"
+    "       adductprep report [DIR]       one HTML page with every job in 3D\n"
     "       adductprep --help | -h | --version\n"
     "\n"
     "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
