@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scan.hpp"
-#include "app/single_deck.hpp"
+#include "cli/scan.hpp"
+#include "cli/single_deck.hpp"
 
 namespace adductprep::testing {
 
