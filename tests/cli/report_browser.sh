@@ -9,9 +9,8 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 bin=$(realpath "$1")
 src=$(realpath "$2")
-logs="$src/tests/data/gaussian-logs"
 [ -x /usr/bin/chromium ] || { echo "FAIL: /usr/bin/chromium is missing (Debian package chromium)"; exit 1; }
-[ -f "$logs/CDA-BH3CO-sp.log" ] || { echo "FAIL: the real Gaussian outputs are missing from $logs"; exit 1; }
+need_gaussian_logs "$src"
 make_work
 
 cd "$work" || exit 1
