@@ -35,9 +35,9 @@ make_work_with_mount() {
 # The real Gaussian outputs beside the sources ($1), in $logs; a test that
 # needs them fails at once without them.
 need_gaussian_logs() {
-    logs="$1/../shared/gaussian-logs"
+    logs="$1/tests/data/gaussian-logs"
     if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
-        echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
+        echo "FAIL: the real Gaussian outputs are missing: expected $logs"
         exit 1
     fi
 }
