@@ -82,11 +82,11 @@ std::string stem_of(const std::string& file) {
 
 // The energies of one written job, from its .log or else its .out, once the
 // output is found to belong to the job.
-SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
+SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std::vector<char>& buffer) {
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
-        auto read = read_output_log_file(joined(dir, name));
+        auto read = read_output_log_file(joined(dir, name), buffer);
         if (auto* error = std::get_if<OutputFileError>(&read)) {
             if (error->error == ENOENT) continue;
             SpeciesEnergy unread = without_energy(
@@ -138,12 +138,13 @@ int collect(const std::string& dir, SvgUnits units) {
         return status_bad_manifest;
     }
     std::vector<SpeciesEnergy> energies;
+    std::vector<char> buffer;
     for (const ManifestRow& row : rows) {
         if (row.status != "written") {
             energies.emplace_back();
             continue;
         }
-        energies.push_back(energy_of_job(dir, row));
+        energies.push_back(energy_of_job(dir, row, buffer));
         const SpeciesEnergy& e = energies.back();
         if (e.status == status_unreadable || e.status == status_failed || e.status == status_mismatch)
             say_error(e.message);

@@ -190,7 +190,8 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     const std::string stem = log_name.substr(0, log_name.size() - 4);
     for (const std::string& name : {log_name, stem + ".out"}) {
         const std::string path = in_folder(folder, name);
-        auto read = read_output_log_file(path);
+        std::vector<char> buffer;
+        auto read = read_output_log_file(path, buffer);
         if (const auto* error = std::get_if<OutputFileError>(&read)) {
             if (error->error == ENOENT) continue;
             return Failure{status_bad_manifest, "can not read '" + path + "': " +

@@ -5,6 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace adductprep {
 
 namespace {
@@ -13,8 +20,11 @@ constexpr std::string_view normal_end_mark = "Normal termination of Gaussian";
 constexpr std::string_view error_end_mark = "Error termination";
 constexpr std::string_view energy_mark = "SCF Done:";
 constexpr std::string_view charge_mark = "Charge =";
-constexpr std::string_view orientation_marks[] = {"Input orientation:", "Standard orientation:",
-                                                  "Z-Matrix orientation:"};
+// The first column title of an orientation block ("Input orientation:",
+// "Standard orientation:", "Z-Matrix orientation:"): "Center     Atomic
+// Atomic             Coordinates (Angstroms)". The force table's titles
+// start alike but name no coordinates.
+constexpr std::string_view orientation_header = "Center     Atomic";
 // Gaussian runs the steps of a compound route (opt freq) as one job after
 // another in the same output, the later ones opening with this line.
 constexpr std::string_view internal_step_mark = "Link1:  Proceeding to internal job step number";
@@ -139,14 +149,94 @@ void read_orientation_row(OutputLogReader& r, JobOutput& job, std::string_view t
     if (*z > 0) job.atomic_numbers.push_back(*z);
 }
 
+// The first characters of the lines read_line acts on, after the blank:
+// SCF Done, Sum of electronic..., Normal termination, Error termination,
+// Charge =, Center (orientation block titles), Zero-point, Thermal
+// correction, Temperature, and '#' (the route).
+constexpr std::array<bool, 256> first_characters = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("SNECZT#")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// For each of the 32 bytes at p: whether it is one of the first characters
+// above ('#' 0x23, 'C' 0x43, 'E' 0x45, 'N' 0x4e, 'S' 0x53, 'T' 0x54, 'Z'
+// 0x5a). Looked up by the two halves of the byte: the low half gives the
+// set of high halves it goes with (bit 0: 2, bit 1: 4, bit 2: 5).
+__attribute__((target("avx2"))) unsigned first_character_mask(const char* p) {
+    const __m256i by_low = _mm256_setr_epi8(0, 0, 0, 7, 4, 2, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0,  //
+                                            0, 0, 0, 7, 4, 2, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0);
+    const __m256i by_high = _mm256_setr_epi8(0, 0, 1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i low_half = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0f));
+    const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0f));
+    const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(by_low, low_half), _mm256_shuffle_epi8(by_high, high_half));
+    return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2"))) unsigned byte_mask(const char* p, char c) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(c))));
+}
+
+// Walks [p, end) 32 bytes at a time while at least 34 bytes are left,
+// calling `found` for each line end that may matter and only counting the
+// others; returns where it stopped. A line may matter when it starts with
+// one of the first characters, or with a blank and one of them (the test
+// worth_reading makes); while the reader is inside a block, or between
+// jobs, every line end is handed over.
+template <typename Found>
+__attribute__((target("avx2"))) const char* scan_avx2(OutputLogReader& r, const char* p, const char* end,
+                                                     const char*& line_start, Found& found) {
+    // Whether the line now open (from line_start) may matter; unknown at
+    // the start, so taken as yes.
+    bool open_line_may_matter = true;
+    for (; end - p >= 34; p += 32) {
+        const unsigned newlines = byte_mask(p, '\n');
+        // Bit i: the line after a line end at p + i may matter.
+        const unsigned next = first_character_mask(p + 1) |
+                              (byte_mask(p + 1, ' ') & first_character_mask(p + 2));
+        const unsigned candidates = newlines & next;
+        const unsigned last = newlines == 0 ? 0 : 1u << (31 - __builtin_clz(newlines));
+        const bool quiet = r.block == 0 && r.in_job;
+        if (quiet && !open_line_may_matter && (candidates & ~last) == 0) {
+            r.number += __builtin_popcount(newlines);
+            if (newlines) {
+                line_start = p + 32 - __builtin_clz(newlines);
+                open_line_may_matter = (candidates & last) != 0;
+            }
+            continue;
+        }
+        for (unsigned mask = newlines; mask != 0; mask &= mask - 1) found(p + __builtin_ctz(mask));
+        if (newlines) open_line_may_matter = (candidates & last) != 0;
+    }
+    return p;
+}
+#endif
+
+// Whether read_line could do more with `line` than count it.
+bool worth_reading(const OutputLogReader& r, std::string_view line) {
+    if (r.block != block_none || !r.in_job) return true;
+    if (r.failed || line.empty()) return false;
+    const char first = line[0] == ' ' ? (line.size() > 1 ? line[1] : ' ') : line[0];
+    return first_characters[static_cast<unsigned char>(first)];
+}
+
 void read_line(OutputLogReader& r, std::string_view line) {
     ++r.number;
     if (r.failed) return;
     if (line.size() > output_line_head) line = line.substr(0, output_line_head);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::size_t start = 0;
-    while (start < line.size() && line[start] == ' ') ++start;
-    const std::string_view text = line.substr(start);
+    // Gaussian writes every line after one blank; the marks read here stand
+    // right after it.
+    const std::string_view text = line.substr(!line.empty() && line[0] == ' ' ? 1 : 0);
     if (!r.in_job) {
         if (is_blank(text)) return;
         r.in_job = true;
@@ -192,18 +282,10 @@ void read_line(OutputLogReader& r, std::string_view line) {
                     read_thermo_value(r, t.sum_enthalpy, text, largest_energy);
                 else if (text.starts_with("Sum of electronic and thermal Free Energies="))
                     read_thermo_value(r, t.sum_gibbs, text, largest_energy);
-            } else if (text.starts_with(orientation_marks[1]) && job.atoms_line == 0) {
-                job.atoms_line = r.number;
-                r.block = block_orientation_title;
             }
             break;
-        case 'I':
         case 'Z':
-            if ((text.starts_with(orientation_marks[0]) || text.starts_with(orientation_marks[2])) &&
-                job.atoms_line == 0) {
-                job.atoms_line = r.number;
-                r.block = block_orientation_title;
-            } else if (text.starts_with("Zero-point correction=")) {
+            if (text.starts_with("Zero-point correction=")) {
                 read_thermo_value(r, job.thermo.zero_point, text, largest_correction);
             }
             break;
@@ -223,7 +305,16 @@ void read_line(OutputLogReader& r, std::string_view line) {
             }
             break;
         case 'C':
-            if (text.starts_with(charge_mark)) read_charge(r, job, text);
+            if (text.starts_with(charge_mark)) {
+                read_charge(r, job, text);
+            } else if (text.starts_with(orientation_header) && job.atoms_line == 0 &&
+                       text.find("Coordinates") != std::string_view::npos) {
+                // The column titles of an input, standard or Z-matrix
+                // orientation block (centred titles above them); one more
+                // title line and a dash line before the rows.
+                job.atoms_line = r.number;
+                r.block = block_orientation_title + 1;
+            }
             break;
         case '#':
             if (job.route.empty()) {
@@ -261,24 +352,49 @@ std::string lower(std::string_view text) {
 }  // namespace
 
 void read_output_block(OutputLogReader& r, std::string_view block) {
-    while (!block.empty()) {
+    // A line cut by the previous block first.
+    if (r.carry_full) {
         const void* found = std::memchr(block.data(), '\n', block.size());
         const std::size_t length =
             found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data()) : block.size();
-        const std::string_view piece = block.substr(0, length);
-        if (!found || !r.carry.empty() || r.carry_full) {
-            // Keep no more of a line than is ever looked at.
-            const std::size_t room = output_line_head + 1 - std::min(r.carry.size(), output_line_head + 1);
-            r.carry.append(piece.substr(0, std::min(room, piece.size())));
-            r.carry_full = true;
-            if (!found) return;
-            read_line(r, r.carry);
-            r.carry.clear();
-            r.carry_full = false;
-        } else {
-            read_line(r, piece);
-        }
+        // Keep no more of a line than is ever looked at.
+        const std::size_t room = output_line_head + 1 - std::min(r.carry.size(), output_line_head + 1);
+        r.carry.append(block.substr(0, std::min(room, length)));
+        if (!found) return;
+        read_line(r, r.carry);
+        r.carry.clear();
+        r.carry_full = false;
         block.remove_prefix(length + 1);
+    }
+    const char* p = block.data();
+    const char* const end = p + block.size();
+    const char* line_start = p;
+    const auto end_of_line = [&](const char* newline) {
+        const std::string_view line(line_start, static_cast<std::size_t>(newline - line_start));
+        if (worth_reading(r, line)) read_line(r, line);
+        else ++r.number;
+        line_start = newline + 1;
+    };
+    // Most of an output is tables of numbers, and only the first byte or two
+    // of a line decide whether it matters: the line ends are found 32 or 16
+    // bytes at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx2()) p = scan_avx2(r, p, end, line_start, end_of_line);
+#endif
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)));
+        for (; mask != 0; mask &= mask - 1) end_of_line(p + __builtin_ctz(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\n') end_of_line(p);
+    if (line_start < end) {
+        const std::size_t length = static_cast<std::size_t>(end - line_start);
+        r.carry.assign(line_start, std::min(length, output_line_head + 1));
+        r.carry_full = true;
     }
 }
 
