@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "gaussian/output_log.hpp"
+#include "qm/gaussian/output_log.hpp"
 
 namespace adductprep {
 namespace {

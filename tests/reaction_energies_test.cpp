@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/affinity_table.hpp"
-#include "gaussian/job_file.hpp"
-#include "app/reaction_energies.hpp"
+#include "workflow/affinity_table.hpp"
+#include "qm/gaussian/job_file.hpp"
+#include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
 namespace {
