@@ -28,6 +28,6 @@ for scale in 1 20; do
     "$python" "$source/bench/make_outputs.py" "$source" "$work/scale$scale" --count 20 --scale "$scale" >/dev/null
     peak=$(/usr/bin/time -f %M "$bin" collect "$work/scale$scale" 2>&1 >/dev/null | tail -n 1)
     largest=$(ls -l "$work/scale$scale"/*.log | awk '{ if ($5 > m) m = $5 } END { printf "%.1f", m / 1e6 }')
-    echo "peak memory of collect, 20 outputs of $largest MB each: $((peak / 1024)) MB"
+    awk -v kb="$peak" -v mb="$largest" 'BEGIN { printf "peak memory of collect, 20 outputs of %s MB each: %.1f MB\n", mb, kb / 1024 }'
 done
 rm -rf "$work"
