@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view usage_text =
     "usage: adductprep [--bare-sites] [-v | --verbose] < deck\n"
     "       adductprep scan [options] FILE...  jobs for every site and group\n"
-    "       adductprep collect [DIR]      affinities from finished Gaussian jobs\n"
+    "       adductprep collect [options] [DIR]  affinities from Gaussian outputs\n"
     "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
     "       adductprep report [DIR]       one HTML page with every job in 3D\n"
     "       adductprep --help | -h | --version\n"
