@@ -139,13 +139,15 @@ def check_collected_page(browser, folder, shots):
     browser.pump(0.5)
     check(browser.problems() == [], "console errors on the collected page: %s" % browser.problems())
     headers = browser.evaluate(HEADERS)
-    check("gas kJ/mol" in headers and "thf kJ/mol" in headers and "best" in headers,
+    check("electronic gas kJ/mol" in headers and "electronic thf kJ/mol" in headers and "best" in headers,
           "energy columns missing: %s" % headers)
+    if "electronic gas kJ/mol" not in headers:
+        return
     drawn = {d[0]: d[1:] for d in browser.evaluate(DRAWN_ROWS)}
     adduct = next(i for i, r in enumerate(rows) if r["file"] == "CO_C1_BH3.com")
     cells = drawn.get(adduct, [])
     # E(CO) + E(BH3) - E(BH3CO) = 0.0322435405 hartree = 84.6554 kJ/mol (see collect.sh).
-    check(cells and cells[headers.index("gas kJ/mol")] == "84.66", "CO C1 + BH3 gas affinity shown: %s" % cells)
+    check(cells and cells[headers.index("electronic gas kJ/mol")] == "84.66", "CO C1 + BH3 gas affinity shown: %s" % cells)
     check(cells and cells[headers.index("best")] == "\u2605", "CO C1 + BH3 not marked best: %s" % cells)
     chart = browser.evaluate("Array.from(document.querySelectorAll('#chart text')).map(t => t.textContent)")
     check("84.66" in chart, "the ranking chart does not show 84.66: %s" % chart)
@@ -154,7 +156,7 @@ def check_collected_page(browser, folder, shots):
     choose(browser, "units", "kcal_mol")
     headers = browser.evaluate(HEADERS)
     drawn = {d[0]: d[1:] for d in browser.evaluate(DRAWN_ROWS)}
-    check(drawn.get(adduct, [None])[headers.index("gas kcal/mol")] == "20.23", "kcal/mol: %s" % drawn.get(adduct))
+    check(drawn.get(adduct, [None] * len(headers))[headers.index("electronic gas kcal/mol")] == "20.23", "kcal/mol: %s" % drawn.get(adduct))
     choose(browser, "units", "kj_mol")
     seen = canvas_screenshot(browser, "job-view", shots and os.path.join(shots, "collected-job-view.png"))
     check(seen is not None and seen[0] > 0.005, "the CO-BH3 view looks blank: %s" % (seen,))
