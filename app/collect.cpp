@@ -16,6 +16,7 @@
 #include "app/affinity_table.hpp"
 #include "app/atomic_file.hpp"
 #include "app/console.hpp"
+#include "app/job_outputs.hpp"
 #include "text/shown.hpp"
 #include "app/manifest.hpp"
 #include "app/reaction_energies.hpp"
@@ -38,7 +39,7 @@ constexpr std::string_view collect_usage =
     "  DIR/affinities.csv  one row per adduct, anion and replacement: energies\n"
     "                      in hartree, reaction energies in kJ/mol and kcal/mol,\n"
     "                      and a status (ok, missing output, not finished, failed,\n"
-    "                      unreadable, reference missing)\n"
+    "                      unreadable, stale, missing job file, reference missing)\n"
     "  DIR/affinities.svg  for each group, the sites ranked by affinity\n"
     "Affinity = E(base) + E(acid) - E(adduct), electronic energies only.\n"
     "\n"
@@ -60,8 +61,11 @@ std::string stem_of(const std::string& file) {
     return file.substr(0, dot);
 }
 
-// The energies of one written job, from its .log or else its .out.
+// The energies of one written job, from its .log or else its .out; none
+// when the job file is gone or the output is stale.
 SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
+    const FoundOutput found = find_job_output(dir, row);
+    if (!found.problem.empty()) return SpeciesEnergy{found.problem, found.message, 0, 0};
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
@@ -107,7 +111,9 @@ int collect(const std::string& dir) {
         }
         energies.push_back(energy_of_job(dir, row));
         const SpeciesEnergy& e = energies.back();
-        if (e.status == status_unreadable || e.status == status_failed) say_error(e.message);
+        if (e.status == status_unreadable || e.status == status_failed || e.status == status_stale ||
+            e.status == status_missing_job_file)
+            say_error(e.message);
     }
     const std::vector<Reaction> table = reactions(rows, energies);
     for (const auto& [name, text] : {std::pair<std::string, std::string>{"affinities.csv", affinity_table_text(table)},
