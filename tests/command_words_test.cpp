@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_words.hpp"
+#include "workflow/command_words.hpp"
 
 namespace adductprep {
 namespace {

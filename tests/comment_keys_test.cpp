@@ -2,7 +2,7 @@
 // other word (key=value or not) kept as the comment.
 #include <gtest/gtest.h>
 
-#include "app/comment_keys.hpp"
+#include "formats/comment_keys.hpp"
 
 namespace adductprep {
 namespace {

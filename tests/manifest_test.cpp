@@ -1,9 +1,9 @@
 // The scan manifest: written with RFC 4180 quoting, read back the same.
 #include <gtest/gtest.h>
 
-#include "app/manifest.hpp"
-#include "app/manifest_merge.hpp"
-#include "app/sha256.hpp"
+#include "workflow/manifest.hpp"
+#include "workflow/manifest_merge.hpp"
+#include "formats/sha256.hpp"
 
 namespace adductprep {
 namespace {
