@@ -178,7 +178,8 @@ grep -qx ' formaldehyde - H on C1' "$work/own/own_2_C1_H.com" || fail "sites=: t
 printf '%s\n' 1 'lone sites=x' 'Ne 0 0 0' 4 'formaldehyde' 'C 0 0 -0.529' 'O 0 0 0.676' 'H 0 0.935 -1.116' 'H 0 -0.935 -1.116' >"$work/bad.xyz"
 "$bin" scan -o "$work/badsites" --groups H "$work/bad.xyz" 2>"$work/err"
 [ $? -eq 65 ] || fail "sites=x: expected status 65"
-grep -q "bad.xyz', line 2: sites=x is not auto, all or a list of atom numbers" "$work/err" || fail "sites=x: $(cat "$work/err")"
+grep -q "bad.xyz', the molecule from line 1: sites=x is not auto, all or a list of atom numbers" "$work/err" ||
+    fail "sites=x: $(cat "$work/err")"
 [ -f "$work/badsites/bad_2_O2_H.com" ] || fail "sites=x: the other molecule was not scanned"
 
 # ---- submit: stand-ins for sbatch (ids from 101 up), squeue and scontrol ----
