@@ -11,12 +11,12 @@
 namespace adductprep {
 namespace {
 
-std::string log_folder() { return std::string(ADDUCTPREP_SOURCE_DIR) + "/../shared/gaussian-logs/"; }
+std::string log_folder() { return std::string(ADDUCTPREP_TEST_DATA) + "/data/gaussian-logs/"; }
 
 std::string real_log(const std::string& name) {
     std::ifstream in(log_folder() + name, std::ios::binary);
     if (!in) ADD_FAILURE() << "missing " << log_folder() << name
-                           << ": the real Gaussian outputs live in shared/gaussian-logs beside the sources";
+                           << ": the real Gaussian outputs live in tests/data/gaussian-logs";
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -2,7 +2,7 @@
 # adductprep submit against a real single-node Slurm: munged, slurmctld and
 # slurmd are started here (as root) with a configuration in a temporary
 # folder and stopped at the end, whatever happens. The Gaussian program is a
-# stand-in that writes a real Gaussian output (from shared/gaussian-logs,
+# stand-in that writes a real Gaussian output (from tests/data/gaussian-logs,
 # joined three times: one output per job of the three-job file) as the job's
 # .log. `adductprep scan` of formaldehyde with BH3 writes the folder; its jobs
 # run as one array; collect then finds energies in every row. One output
