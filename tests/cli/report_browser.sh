@@ -55,19 +55,26 @@ EOT
 # theory; each species' three-job output is its real single-job output joined
 # three times (as in collect.sh). collect checks each output against its job
 # file, and the adduct's output lists its atoms as B H H H C O: the job file
-# is rewritten in that order (the manifest's atom numbers then no longer fit
-# it; this page is checked for its energies, not for its marks).
+# is rewritten in that order, its SHA-256 in the manifest with it (the
+# manifest's atom numbers then no longer fit it; this page is checked for its
+# energies, not for its marks).
 printf '2\ncarbon monoxide\nC 0.0 0.0 0.0\nO 0.0 0.0 1.128\n' >CO.xyz
 "$bin" scan -o collected --groups BH3 --sites all --method1 'HF/6-31G*' --method2 'HF/6-31G*' CO.xyz >/dev/null 2>&1 ||
     fail "scan of CO: status $?"
-/usr/bin/python3 - collected/CO_C1_BH3.com <<'EOP' || fail "could not reorder the adduct's job file"
-import sys
-path = sys.argv[1]
-lines = open(path).read().split("\n")
+/usr/bin/python3 - collected/CO_C1_BH3.com collected/manifest.csv <<'EOP' || fail "could not reorder the adduct's job file"
+import hashlib, sys
+path, manifest = sys.argv[1], sys.argv[2]
+before = open(path, "rb").read()
+lines = before.decode().split("\n")
 start = next(i for i, line in enumerate(lines) if line.strip() == "0 1") + 1
 assert [line.split()[0] for line in lines[start:start + 6]] == ["C", "O", "B", "H", "H", "H"]
 lines[start:start + 6] = lines[start + 2:start + 6] + lines[start:start + 2]
-open(path, "w").write("\n".join(lines))
+after = "\n".join(lines).encode()
+open(path, "wb").write(after)
+text = open(manifest).read()
+old, new = hashlib.sha256(before).hexdigest(), hashlib.sha256(after).hexdigest()
+if old in text:
+    open(manifest, "w").write(text.replace(old, new))
 EOP
 for pair in CO_base:CDA-CO acid_BH3:CDA-BH3 CO_C1_BH3:CDA-BH3CO-sp; do
     cat "$logs/${pair#*:}.log" "$logs/${pair#*:}.log" "$logs/${pair#*:}.log" >"collected/${pair%%:*}.log"
