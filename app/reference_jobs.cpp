@@ -1,12 +1,14 @@
 #include "app/reference_jobs.hpp"
 
+#include "chem/spin.hpp"
+
 namespace adductprep {
 
 Outcome free_molecule(Molecule molecule) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     outcome.charge = 0;
-    outcome.multiplicity = 1;
+    outcome.multiplicity = spin_multiplicity(outcome);
     return outcome;
 }
 
@@ -29,7 +31,7 @@ Outcome isolated_acid(Group group) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     outcome.charge = group == Group::Li ? 1 : 0;
-    outcome.multiplicity = 1;
+    outcome.multiplicity = spin_multiplicity(outcome);
     return outcome;
 }
 

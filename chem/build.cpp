@@ -10,6 +10,7 @@
 #include "chem/placement.hpp"
 #include "chem/refusal.hpp"
 #include "chem/removal.hpp"
+#include "chem/spin.hpp"
 
 namespace adductprep {
 
@@ -81,7 +82,7 @@ void check_overlap(const Outcome& outcome) {
 }
 
 // +1 for an added proton or lithium cation, -1 for a removed hydrogen
-// (a proton leaves); every species is a closed-shell singlet.
+// (a proton leaves).
 std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
     const bool cation_added = adds_group(request) && (request.group == Group::H || request.group == Group::Li);
     const bool proton_removed = removes_hydrogen(request) && removed_hydrogen != 0;
@@ -129,7 +130,7 @@ void build(Outcome& outcome, const Request& request, NoteSink notes) {
                                        .value_or(0.0);
     }
     outcome.charge = charge_of(request, outcome.removed_hydrogen);
-    outcome.multiplicity = 1;
+    outcome.multiplicity = spin_multiplicity(outcome);
 }
 
 }  // namespace
