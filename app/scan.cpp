@@ -281,13 +281,11 @@ std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
 }
 
 // "1.843 F12-H5": the distance to three decimals, the placed atom first.
-std::string contact_text(const Outcome& geometry) {
-    const std::optional<Contact> contact = closest_contact(geometry);
-    if (!contact) return {};
+std::string contact_text(const Outcome& geometry, const Contact& contact) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact->distance, std::chars_format::fixed, 3).ptr;
-    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact->placed) + std::to_string(contact->placed) +
-           "-" + job_file_symbol(geometry, contact->other) + std::to_string(contact->other);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact.distance, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact.placed) + std::to_string(contact.placed) +
+           "-" + job_file_symbol(geometry, contact.other) + std::to_string(contact.other);
 }
 
 // The site's neighbours as the placement counts them (a bare site's
@@ -305,6 +303,12 @@ void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t s
     }
     row.heavy_neighbours = std::to_string(heavy);
     row.hydrogen_neighbours = std::to_string(hydrogens);
+}
+
+// The written row's message when its closest contact is a clash to look at.
+static_assert(close_contact_limit == 1.7, "the warning names the limit");
+std::string close_contact_warning(const std::string& contact) {
+    return "warning: closest contact " + contact + " is below 1.7 A";
 }
 
 struct JobText {
@@ -329,7 +333,10 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
-    row.closest_contact = contact_text(geometry);
+    if (const std::optional<Contact> contact = closest_contact(geometry)) {
+        row.closest_contact = contact_text(geometry, *contact);
+        if (contact->distance < close_contact_limit) row.message = close_contact_warning(row.closest_contact);
+    }
     row.status = "written";
     Sink sink;
     write_job_text(sink, geometry, settings_for(options, job));
