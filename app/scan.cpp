@@ -53,8 +53,14 @@ constexpr std::string_view scan_usage =
     "  -o DIR              output folder (default: the current one; created)\n"
     "  --groups LIST       comma-separated, from H,Li,BH3,BF3 (default: all four)\n"
     "  --sites auto|all|LIST\n"
-    "                      auto (default): N, O, P, S, F and Cl atoms;\n"
-    "                      all: every atom but hydrogen; LIST: atoms 4,7,...\n"
+    "                      auto (default): atoms with a lone pair to give: O, P,\n"
+    "                      S, F, Cl; N unless its three neighbours lie in a plane\n"
+    "                      (angles sum 355 degrees or more: nitro, amide, pyrrole\n"
+    "                      N) or its two in a line (170 or more: azide centre,\n"
+    "                      isonitrile N); C with one neighbour and no hydrogen\n"
+    "                      (CO, isonitrile C). all: every atom but hydrogen;\n"
+    "                      LIST: atoms 4,7,... (the manifest says why auto would\n"
+    "                      not offer one)\n"
     "  --acid-sites auto|all\n"
     "                      auto (default): O, N, S and P bearing a hydrogen;\n"
     "                      all: any atom bearing one\n"
@@ -373,9 +379,11 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (geometry.refusal) {
         row.status = "refused";
         row.message = message_text(geometry.refusal->message);
-        return result;
+    } else {
+        fill_written(result, options, job, geometry);
     }
-    fill_written(result, options, job, geometry);
+    // An atom asked for by number that --sites auto would not offer says why.
+    if (!job.note.empty()) row.message = row.message.empty() ? job.note : row.message + "; " + job.note;
     return result;
 }
 
