@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/scan_requests.hpp"
-#include "app/xyz_reader.hpp"
+#include "workflow/scan_requests.hpp"
+#include "formats/xyz_reader.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {

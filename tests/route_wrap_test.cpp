@@ -8,7 +8,7 @@
 
 #include "chem/build.hpp"
 #include "chemistry_support.hpp"
-#include "gaussian/job_file.hpp"
+#include "qm/gaussian/job_file.hpp"
 
 namespace adductprep {
 namespace {

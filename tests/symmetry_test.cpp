@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/xyz_reader.hpp"
+#include "formats/xyz_reader.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {

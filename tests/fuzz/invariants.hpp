@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 
 namespace adductprep::fuzz {
 
