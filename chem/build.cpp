@@ -6,11 +6,11 @@
 #include "chem/adduct_lengths.hpp"
 #include "chem/boron_group.hpp"
 #include "chem/contacts.hpp"
+#include "chem/electron_count.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/placement.hpp"
 #include "chem/refusal.hpp"
 #include "chem/removal.hpp"
-#include "chem/spin.hpp"
 
 namespace adductprep {
 
@@ -81,12 +81,12 @@ void check_overlap(const Outcome& outcome) {
     }
 }
 
-// +1 for an added proton or lithium cation, -1 for a removed hydrogen
-// (a proton leaves).
+// The molecule's own charge, +1 for an added proton or lithium cation, -1
+// for a removed hydrogen (a proton leaves).
 std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
     const bool cation_added = adds_group(request) && (request.group == Group::H || request.group == Group::Li);
     const bool proton_removed = removes_hydrogen(request) && removed_hydrogen != 0;
-    return (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
+    return request.molecule_charge + (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
 }
 
 void build(Outcome& outcome, const Request& request, NoteSink notes) {
@@ -130,7 +130,9 @@ void build(Outcome& outcome, const Request& request, NoteSink notes) {
                                        .value_or(0.0);
     }
     outcome.charge = charge_of(request, outcome.removed_hydrogen);
-    outcome.multiplicity = spin_multiplicity(outcome);
+    // The electron count of what is written decides, charged or not: an odd
+    // count is a doublet (nitric oxide, a nitroxide), as Gaussian requires.
+    outcome.multiplicity = multiplicity_of(outcome);
 }
 
 }  // namespace

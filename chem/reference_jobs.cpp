@@ -1,14 +1,14 @@
 #include "chem/reference_jobs.hpp"
 
-#include "chem/spin.hpp"
+#include "chem/electron_count.hpp"
 
 namespace adductprep {
 
-Outcome free_molecule(Molecule molecule) {
+Outcome free_molecule(Molecule molecule, std::int32_t charge) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
-    outcome.charge = 0;
-    outcome.multiplicity = spin_multiplicity(outcome);
+    outcome.charge = charge;
+    outcome.multiplicity = multiplicity_of(outcome);
     return outcome;
 }
 
@@ -31,7 +31,7 @@ Outcome isolated_acid(Group group) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     outcome.charge = group == Group::Li ? 1 : 0;
-    outcome.multiplicity = spin_multiplicity(outcome);
+    outcome.multiplicity = multiplicity_of(outcome);
     return outcome;
 }
 

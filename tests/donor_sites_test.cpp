@@ -11,7 +11,7 @@
 #include <string>
 
 #include "workflow/scan_requests.hpp"
-#include "formats/xyz_reader.hpp"
+#include "formats/xyz_format.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {
@@ -21,7 +21,7 @@ Molecule fixture_molecule(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/molecules/" + name + ".xyz");
     std::stringstream text;
     text << in.rdbuf();
-    XyzFile file = read_xyz(name, text.str());
+    MoleculeFile file = read_xyz(name, text.str());
     EXPECT_FALSE(file.error);
     return file.molecules.empty() ? Molecule{} : file.molecules.front().molecule;
 }

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "formats/xyz_reader.hpp"
+#include "formats/xyz_format.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {
@@ -142,7 +142,7 @@ Molecule fixture_molecule(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/molecules/" + name + ".xyz");
     std::stringstream text;
     text << in.rdbuf();
-    XyzFile file = read_xyz(name, text.str());
+    MoleculeFile file = read_xyz(name, text.str());
     EXPECT_FALSE(file.error);
     EXPECT_EQ(file.molecules.size(), 1u);
     return file.molecules.empty() ? Molecule{} : file.molecules.front().molecule;
