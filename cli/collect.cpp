@@ -20,7 +20,7 @@
 #include "workflow/manifest.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "io/whole_file.hpp"
-#include "qm/gaussian/output_log.hpp"
+#include "qm/programs.hpp"
 #include "io/status.hpp"
 
 namespace adductprep {
@@ -60,21 +60,34 @@ std::string stem_of(const std::string& file) {
     return file.substr(0, dot);
 }
 
-// The energies of one written job, from its .log or else its .out.
+// "neither a.log nor a.out exists", with the program's output extensions.
+std::string no_output_message(const std::string& stem, const Program& job_program) {
+    const auto extensions = job_program.output_extensions;
+    if (extensions.size() == 1) return stem + std::string(extensions.front()) + " does not exist";
+    std::string message = "neither ";
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) message += " nor ";
+        message += stem + std::string(extensions[i]);
+    }
+    return message + " exists";
+}
+
+// The energies of one written job, from the first of the program's outputs
+// that exists (.log, else .out).
 SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
+    const Program& job_program = default_program();
     const std::string stem = stem_of(row.file);
-    for (const char* extension : {".log", ".out"}) {
-        const std::string name = stem + extension;
+    for (const std::string_view extension : job_program.output_extensions) {
+        const std::string name = stem + std::string(extension);
         auto content = read_whole_file(joined(dir, name));
         if (auto* error = std::get_if<int>(&content)) {
             if (*error == ENOENT) continue;
             return SpeciesEnergy{std::string(status_unreadable),
                                  "can not read " + name + ": " + std::strerror(*error), 0, 0};
         }
-        return species_energy(read_output_log(std::get<std::string>(content)), name);
+        return species_energy(job_program.read_output(std::get<std::string>(content)), name, job_program);
     }
-    return SpeciesEnergy{std::string(status_missing_output), "neither " + stem + ".log nor " + stem + ".out exists",
-                         0, 0};
+    return SpeciesEnergy{std::string(status_missing_output), no_output_message(stem, job_program), 0, 0};
 }
 
 int usage_error(std::string_view argument) {

@@ -26,7 +26,7 @@
 #include "chem/build.hpp"
 #include "chem/contacts.hpp"
 #include "chem/neighbours.hpp"
-#include "qm/gaussian/job_file.hpp"
+#include "qm/programs.hpp"
 
 namespace adductprep {
 
@@ -324,14 +324,14 @@ JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
 
 void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& job, const Outcome& geometry) {
     ManifestRow& row = job_text.row;
-    row.file = job.name + ".com";
+    row.file = job.name + std::string(default_program().job_extension);
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
     row.closest_contact = contact_text(geometry);
     row.status = "written";
     Sink sink;
-    write_job_text(sink, geometry, settings_for(options, job));
+    default_program().write_job(sink, geometry, settings_for(options, job));
     job_text.content = std::move(sink.text);
 }
 
@@ -361,7 +361,7 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
         return result;
     }
     set_site_columns(row, molecule, job.site, job.request.bare_sites);
-    const Outcome geometry = build_geometry(molecule, job.request);
+    const Outcome geometry = build_geometry(molecule, job.request, {}, default_program().position_fits);
     if (geometry.refusal) {
         row.status = "refused";
         row.message = message_text(geometry.refusal->message);

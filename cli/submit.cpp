@@ -23,7 +23,7 @@
 #include "workflow/manifest.hpp"
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
-#include "qm/gaussian/output_log.hpp"
+#include "qm/programs.hpp"
 #include "io/status.hpp"
 #include "formats/shown.hpp"
 
@@ -185,16 +185,17 @@ std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string&
 // `collect`, the .log decides when there is one, else the .out; with
 // neither the job is unfinished. An output that can not be read is a failure.
 std::variant<bool, Failure> output_finished(const std::string& folder, const std::string& job_file) {
-    const std::string log_name = output_log_name(job_file);
-    const std::string stem = log_name.substr(0, log_name.size() - 4);
-    for (const std::string& name : {log_name, stem + ".out"}) {
-        const std::string path = in_folder(folder, name);
+    const Program& job_program = default_program();
+    const std::string first_name = output_log_name(job_file, job_program);
+    const std::string stem = first_name.substr(0, first_name.size() - job_program.output_extensions.front().size());
+    for (const std::string_view extension : job_program.output_extensions) {
+        const std::string path = in_folder(folder, stem + std::string(extension));
         auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
             if (*error == ENOENT) continue;
             return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
         }
-        return all_jobs_finished(read_output_log(std::get<std::string>(text)), 3);
+        return all_jobs_finished(job_program.read_output(std::get<std::string>(text)), job_program.job_count);
     }
     return false;
 }
@@ -227,7 +228,7 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
         if (const int* error = std::get_if<int>(&text)) {
             return Failure{status_bad_manifest, "can not read job file '" + path + "': " + std::strerror(*error)};
         }
-        auto resources = read_job_resources(std::get<std::string>(text));
+        auto resources = default_program().read_resources(std::get<std::string>(text));
         if (const auto* problem = std::get_if<JobFileProblem>(&resources)) {
             return Failure{status_bad_manifest, path + ", line " + decimal(problem->line) + ": " + problem->reason};
         }

@@ -152,7 +152,7 @@ double draw_panel(std::string& svg, const std::string& group, const std::vector<
 
 }  // namespace
 
-std::string affinity_svg_text(const std::vector<Reaction>& reactions) {
+std::string affinity_svg_text(const std::vector<Reaction>& reactions, const Program& job_program) {
     std::map<std::string, std::vector<Bar>> groups;
     std::size_t left_out = 0;
     std::size_t longest_label = 8;
@@ -177,9 +177,9 @@ std::string affinity_svg_text(const std::vector<Reaction>& reactions) {
     y += 24;
     // Legend
     rect(body, margin, y - 10, 14, 11, gas_colour);
-    text(body, margin + 20, y, "start", "font-size=\"12\"", "gas phase (job 2)");
+    text(body, margin + 20, y, "start", "font-size=\"12\"", "gas phase (" + std::string(job_program.gas_job) + ")");
     rect(body, margin + 160, y - 10, 14, 11, thf_colour);
-    text(body, margin + 180, y, "start", "font-size=\"12\"", "THF (job 3)");
+    text(body, margin + 180, y, "start", "font-size=\"12\"", "THF (" + std::string(job_program.solvent_job) + ")");
     text(body, margin + 300, y, "start", "font-size=\"12\" fill=\"#555555\"",
          "no zero-point or thermal corrections; larger = binds more strongly");
     y += 16;

@@ -9,6 +9,7 @@
 namespace adductprep {
 
 // Adduct rows with status ok are drawn; the others are counted in a note.
-std::string affinity_svg_text(const std::vector<Reaction>& reactions);
+// The legend names the program's gas-phase and solvent jobs.
+std::string affinity_svg_text(const std::vector<Reaction>& reactions, const Program& job_program = default_program());
 
 }  // namespace adductprep

@@ -10,12 +10,16 @@ namespace adductprep {
 namespace {
 
 // No commas in the comment: a reader that does not skip it still sees one field.
-constexpr std::string_view table_comment =
-    "# adductprep collect: electronic energies only (SCF Done; no zero-point or thermal corrections; "
-    "the route has no frequency job). gas = job 2 (re-optimisation); thf = job 3 (THF solvation). "
-    "Hartree to 10 decimals; kJ/mol (1 hartree = 2625.4996 kJ/mol) and kcal/mol (4.184 kJ/kcal) to 2. "
-    "adduct: affinity E(base) + E(acid) - E(adduct) (positive binds); "
-    "anion: E(anion) + E(H+) - E(base); replacement: E(replacement) + E(H+) - E(base) - E(acid); E(H+) = 0.\n";
+std::string table_comment(const Program& job_program) {
+    return "# adductprep collect: electronic energies only (" + std::string(job_program.energy_line) +
+           "; no zero-point or thermal corrections; the route has no frequency job). gas = " +
+           std::string(job_program.gas_job) + " (re-optimisation); thf = " + std::string(job_program.solvent_job) +
+           " (THF solvation). "
+           "Hartree to 10 decimals; kJ/mol (1 hartree = 2625.4996 kJ/mol) and kcal/mol (4.184 kJ/kcal) to 2. "
+           "adduct: affinity E(base) + E(acid) - E(adduct) (positive binds); "
+           "anion: E(anion) + E(H+) - E(base); replacement: E(replacement) + E(H+) - E(base) - E(acid); "
+           "E(H+) = 0.\n";
+}
 
 constexpr std::string_view table_header =
     "molecule,title,kind,site,site_element,group,e_gas_hartree,e_thf_hartree,base_gas_hartree,"
@@ -38,8 +42,8 @@ std::string fixed_text(double value, int decimals) {
     return text;
 }
 
-std::string affinity_table_text(const std::vector<Reaction>& reactions) {
-    std::string out(table_comment);
+std::string affinity_table_text(const std::vector<Reaction>& reactions, const Program& job_program) {
+    std::string out = table_comment(job_program);
     out += table_header;
     for (const Reaction& r : reactions) {
         const auto in_kj = [](const std::optional<double>& e) -> std::optional<double> {

@@ -8,7 +8,9 @@
 
 namespace adductprep {
 
-std::string affinity_table_text(const std::vector<Reaction>& reactions);
+// The comment names the program's energy line and its gas-phase and solvent jobs.
+std::string affinity_table_text(const std::vector<Reaction>& reactions,
+                                const Program& job_program = default_program());
 
 // A double in fixed notation with `decimals` digits, through std::to_chars.
 std::string fixed_text(double value, int decimals);

@@ -6,8 +6,6 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::size_t expected_jobs = 3;
-
 std::string ordinal_job(std::size_t index) { return "job " + std::to_string(index + 1); }
 
 SpeciesEnergy without_energy(std::string_view status, std::string message) {
@@ -36,8 +34,9 @@ std::optional<std::string> reference_problem(const Reference& reference, std::st
 
 }  // namespace
 
-SpeciesEnergy species_energy(const OutputLog& log, std::string_view file) {
+SpeciesEnergy species_energy(const OutputLog& log, std::string_view file, const Program& job_program) {
     const std::string name(file);
+    const std::size_t expected_jobs = job_program.job_count;
     if (log.problem)
         return without_energy(status_unreadable,
                               name + " line " + std::to_string(log.problem->line) + ": " + log.problem->reason);
@@ -52,7 +51,7 @@ SpeciesEnergy species_energy(const OutputLog& log, std::string_view file) {
     }
     for (std::size_t i = 1; i < expected_jobs; ++i)
         if (!log.jobs[i].scf_energy)
-            return without_energy(status_unreadable, name + ": " + ordinal_job(i) + " has no 'SCF Done' line");
+            return without_energy(status_unreadable, name + ": " + ordinal_job(i) + " has no '" + std::string(job_program.energy_line) + "' line");
     return SpeciesEnergy{std::string(status_ok_text), "", *log.jobs[1].scf_energy, *log.jobs[2].scf_energy};
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "workflow/manifest.hpp"
-#include "qm/gaussian/output_log.hpp"
+#include "qm/program.hpp"
+#include "qm/programs.hpp"
 
 namespace adductprep {
 
@@ -35,8 +36,10 @@ struct SpeciesEnergy {
     double thf = 0;
 };
 
-// The energies of a three-job output read from `file` (named in messages).
-SpeciesEnergy species_energy(const OutputLog& log, std::string_view file);
+// The energies of an output read from `file` (named in messages): the
+// program's gas-phase job (the second) and solvent job (the third).
+SpeciesEnergy species_energy(const OutputLog& log, std::string_view file,
+                             const Program& job_program = default_program());
 
 struct Reaction {
     std::string molecule, title, kind, site, site_element, group;

@@ -72,11 +72,4 @@ OutputLog read_output_log(std::string_view text) {
     return log;
 }
 
-bool all_jobs_finished(const OutputLog& log, std::size_t expected_jobs) {
-    if (log.problem || log.jobs.size() < expected_jobs) return false;
-    for (const JobOutput& job : log.jobs)
-        if (job.end != JobEnd::normal) return false;
-    return true;
-}
-
 }  // namespace adductprep
