@@ -27,8 +27,8 @@ inline constexpr std::string_view status_failed = "failed";
 inline constexpr std::string_view status_unreadable = "unreadable";
 inline constexpr std::string_view status_reference_missing = "reference missing";
 
-// What one job file's output gave: the gas-phase energy (job 2, the
-// re-optimisation) and the THF energy (job 3), in hartree.
+// What one job file's output gave: the gas-phase energy (the second job, the
+// re-optimisation) and the THF energy (the third), in hartree.
 struct SpeciesEnergy {
     std::string status;   // ok, missing output, not finished, failed or unreadable
     std::string message;  // why there is no energy, naming the file and line where there is one
