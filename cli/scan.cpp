@@ -32,8 +32,6 @@ namespace adductprep {
 
 namespace {
 
-constexpr int status_unreadable_molecule = 65;
-
 constexpr std::string_view scan_usage =
     "usage: adductprep scan [options] FILE...\n"
     "       adductprep scan --help\n"

@@ -70,7 +70,7 @@ struct Failure {
 };
 
 Failure usage_failure(std::string_view what) {
-    return {status_usage, "submit: " + std::string(what) + "; usage: adductprep submit [options] [DIR], or --help"};
+    return {status_usage, std::string(what) + "; usage: adductprep submit [options] [DIR], or adductprep submit --help"};
 }
 
 bool made_of(std::string_view text, std::string_view allowed_punctuation) {
@@ -143,6 +143,7 @@ std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** a
         const auto equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
         if (argument == "--help" || argument == "-h") {
+            if (argc != 3) return usage_failure("--help goes alone");
             arguments.help = true;
         } else if (argument == "--dry-run") {
             arguments.dry_run = true;
@@ -375,7 +376,7 @@ int run_submit(int argc, char** argv) {
         failure = submit(std::get<SubmitArguments>(parsed));
     }
     if (!failure) return status_ok;
-    say_error_line("adductprep: ", failure->message);
+    say_error_line("adductprep submit: ", failure->message);
     return failure->status;
 }
 
