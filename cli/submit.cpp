@@ -24,6 +24,7 @@
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
 #include "qm/programs.hpp"
+#include "qm/gaussian/output_log_file.hpp"
 #include "io/status.hpp"
 #include "formats/shown.hpp"
 
@@ -191,12 +192,14 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     const std::string stem = first_name.substr(0, first_name.size() - job_program.output_extensions.front().size());
     for (const std::string_view extension : job_program.output_extensions) {
         const std::string path = in_folder(folder, stem + std::string(extension));
-        auto text = read_whole_file(path);
-        if (const int* error = std::get_if<int>(&text)) {
-            if (*error == ENOENT) continue;
-            return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
+        std::vector<char> buffer;
+        auto read = read_output_log_file(path, buffer);
+        if (const auto* error = std::get_if<OutputFileError>(&read)) {
+            if (error->error == ENOENT) continue;
+            return Failure{status_bad_manifest, "can not read '" + path + "': " +
+                                                    (error->not_regular ? "not a regular file" : std::strerror(error->error))};
         }
-        return all_jobs_finished(job_program.read_output(std::get<std::string>(text)), job_program.job_count);
+        return all_jobs_finished(std::get<OutputLog>(read), job_program.job_count);
     }
     return false;
 }

@@ -15,6 +15,9 @@
 #include "chem/outcome.hpp"
 #include "chem/vec3.hpp"
 #include "formats/sink.hpp"
+// The types of what an output holds (jobs, energies, normal end, the
+// thermochemistry) are still declared beside Gaussian's reader.
+#include "qm/gaussian/output_log.hpp"
 
 namespace adductprep {
 
@@ -27,36 +30,6 @@ struct JobSettings {
     std::string method1 = "method1";   // words the user replaces with a method and basis
     std::string method2 = "method2";
 };
-
-// How a job of an output ended: normally, with an error, or neither (the
-// job was killed, or is still running).
-enum class JobEnd { normal, failed, unfinished };
-
-struct JobOutput {
-    JobEnd end = JobEnd::unfinished;
-    std::optional<double> scf_energy;  // the job's last electronic energy, hartree
-    long scf_line = 0;                 // 1-based line of that value, 0 without one
-};
-
-// A line the reader could not make sense of, never guessed around.
-struct OutputLogProblem {
-    long line = 0;
-    std::string reason;
-};
-
-struct OutputLog {
-    std::vector<JobOutput> jobs;              // in the order they ran
-    std::optional<OutputLogProblem> problem;  // the first line that does not parse
-};
-
-// True when the output holds `expected_jobs` jobs (or more), each ended
-// normally, and nothing failed to parse.
-inline bool all_jobs_finished(const OutputLog& log, std::size_t expected_jobs = 3) {
-    if (log.problem || log.jobs.size() < expected_jobs) return false;
-    for (const JobOutput& job : log.jobs)
-        if (job.end != JobEnd::normal) return false;
-    return true;
-}
 
 // What a job file asks for: the largest processor count and memory of its jobs.
 struct JobResources {
