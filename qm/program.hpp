@@ -29,6 +29,7 @@ struct JobSettings {
     std::string title = "Vuver Title";
     std::string method1 = "method1";   // words the user replaces with a method and basis
     std::string method2 = "method2";
+    std::string memory = "500MB";      // memory each job asks for, as given (in the program's own units)
 };
 
 // What a job file asks for: the largest processor count and memory of its jobs.

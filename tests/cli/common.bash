@@ -43,7 +43,10 @@ need_gaussian_logs() {
 }
 
 # The header line of manifest.csv, as adductprep scan writes it.
-manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
+manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256'
+# The header of manifests written before the job_sha256 column, still read:
+# for manifests made by hand in the tests, without digests.
+manifest_header_without_digest='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
 
 # The formaldehyde deck with job file name $1 and site atom $2 (default 2).
 deck() {
