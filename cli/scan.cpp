@@ -63,8 +63,14 @@ constexpr std::string_view scan_usage =
     "                      read every FILE in this format, whatever its extension\n"
     "  --groups LIST       comma-separated, from H,Li,BH3,BF3 (default: all four)\n"
     "  --sites auto|all|LIST\n"
-    "                      auto (default): N, O, P, S, F and Cl atoms;\n"
-    "                      all: every atom but hydrogen; LIST: atoms 4,7,...\n"
+    "                      auto (default): atoms with a lone pair to give: O, P,\n"
+    "                      S, F, Cl; N unless its three neighbours lie in a plane\n"
+    "                      (angles sum 355 degrees or more: nitro, amide, pyrrole\n"
+    "                      N) or its two in a line (170 or more: azide centre,\n"
+    "                      isonitrile N); C with one neighbour and no hydrogen\n"
+    "                      (CO, isonitrile C). all: every atom but hydrogen;\n"
+    "                      LIST: atoms 4,7,... (the manifest says why auto would\n"
+    "                      not offer one)\n"
     "  --acid-sites auto|all\n"
     "                      auto (default): O, N, S and P bearing a hydrogen;\n"
     "                      all: any atom bearing one\n"
@@ -78,7 +84,8 @@ constexpr std::string_view scan_usage =
     "                      a number and KB, MB, GB, TB, KW, MW, GW or TW)\n"
     "  --solvent pcm|smd   solvation model of the third job (default pcm)\n"
     "  --method1 TEXT, --method2 TEXT\n"
-    "                      replace the words method1 and method2 in the routes\n"
+    "                      replace the words method1 and method2 in the routes;\n"
+    "                      a longer route is broken at blanks, lines of 80 columns\n"
     "  --dry-run           print the manifest on standard output, write nothing\n"
     "  --force             replace a manifest.csv that is not adductprep's\n"
     "\n"
@@ -330,13 +337,11 @@ std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
 }
 
 // "1.843 F12-H5": the distance to three decimals, the placed atom first.
-std::string contact_text(const Outcome& geometry) {
-    const std::optional<Contact> contact = closest_contact(geometry);
-    if (!contact) return {};
+std::string contact_text(const Outcome& geometry, const Contact& contact) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact->distance, std::chars_format::fixed, 3).ptr;
-    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact->placed) + std::to_string(contact->placed) +
-           "-" + job_file_symbol(geometry, contact->other) + std::to_string(contact->other);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact.distance, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact.placed) + std::to_string(contact.placed) +
+           "-" + job_file_symbol(geometry, contact.other) + std::to_string(contact.other);
 }
 
 // The site's neighbours as the placement counts them (a bare site's
@@ -354,6 +359,12 @@ void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t s
     }
     row.heavy_neighbours = std::to_string(heavy);
     row.hydrogen_neighbours = std::to_string(hydrogens);
+}
+
+// The written row's message when its closest contact is a clash to look at.
+static_assert(close_contact_limit == 1.7, "the warning names the limit");
+std::string close_contact_warning(const std::string& contact) {
+    return "warning: closest contact " + contact + " is below 1.7 A";
 }
 
 struct JobText {
@@ -379,7 +390,10 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
-    row.closest_contact = contact_text(geometry);
+    if (const std::optional<Contact> contact = closest_contact(geometry)) {
+        row.closest_contact = contact_text(geometry, *contact);
+        if (contact->distance < close_contact_limit) row.message = close_contact_warning(row.closest_contact);
+    }
     row.status = "written";
     Sink sink;
     default_program().write_job(sink, geometry, settings_for(options, job));
@@ -417,9 +431,11 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (geometry.refusal) {
         row.status = "refused";
         row.message = message_text(geometry.refusal->message);
-        return result;
+    } else {
+        fill_written(result, options, job, geometry);
     }
-    fill_written(result, options, job, geometry);
+    // An atom asked for by number that --sites auto would not offer says why.
+    if (!job.note.empty()) row.message = row.message.empty() ? job.note : row.message + "; " + job.note;
     return result;
 }
 

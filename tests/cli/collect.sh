@@ -12,11 +12,6 @@ make_work
 
 scan="$work/scan"
 mkdir "$scan"
-# The job files the manifest lists, older than their outputs.
-for job in CO BH3 CO_C1_BH3 CO_O2_BH3 CO_C1_H; do
-    : >"$scan/$job.com"
-    touch -d '1 hour ago' "$scan/$job.com"
-done
 for pair in CO:CDA-CO BH3:CDA-BH3 CO_C1_BH3:CDA-BH3CO-sp; do
     cat "$logs/${pair#*:}.log" "$logs/${pair#*:}.log" "$logs/${pair#*:}.log" >"$scan/${pair%%:*}.log"
 done
@@ -39,6 +34,8 @@ job_file CO 0 1 C O
 job_file BH3 0 1 B H H H
 for adduct in CO_C1_BH3 CO_O2_BH3 CO_C1_BH3_water; do job_file "$adduct" 0 1 B H H H C O; done
 job_file CO_C1_H 1 1 C O H
+# The job files, older than their outputs (a newer job file makes its output stale).
+touch -d '1 hour ago' "$scan"/*.com
 # The O-bound adduct: a .out that was killed half-way through its second job.
 { cat "$logs/CDA-BH3CO-sp.log"; head -n 1000 "$logs/CDA-BH3CO-sp.log"; } >"$scan/CO_O2_BH3.out"
 # A water output saved under a CO-BH3 job's name.

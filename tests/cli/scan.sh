@@ -30,12 +30,13 @@ row=$(row_of "$work/py/manifest.csv" pyridine_N1_BF3.com)
     fail "pyridine BF3 row: $row"
 # The closest contact, recomputed from the job file's first geometry: the
 # placed atoms are 12 (B) to 15 (F); their bonds within the group and B-N1
-# do not count.
+# do not count, nor the 1,3 pairs through the new bond: F to N1, and B to
+# N1's ring neighbours C2 and C6.
 contact=$(awk '/^ 0 1$/ { on = 1; next } on && NF == 4 { n++; x[n] = $2; y[n] = $3; z[n] = $4; s[n] = $1; next }
     on { exit }
     END { best = 1e9
           for (p = 12; p <= 15; p++) for (o = 1; o <= 11; o++) {
-              if (p == 12 && o == 1) continue
+              if (o == 1 || (p == 12 && (o == 2 || o == 6))) continue
               d = sqrt((x[p]-x[o])^2 + (y[p]-y[o])^2 + (z[p]-z[o])^2)
               if (d < best) { best = d; bp = p; bo = o } }
           printf "%.3f %s%d-%s%d", best, s[bp], bp, s[bo], bo }' "$work/py/pyridine_N1_BF3.com")

@@ -21,8 +21,36 @@ column_of() {
         $1 == file { print $c }' "$1"
 }
 # A finished three-job output for job file $2 in folder $1, newer than the job file.
+# It is made from the job file itself (each job's route echoed, the charge and
+# multiplicity, the atoms as an orientation block, an energy, the end mark),
+# so that collect's check of an output against its job passes: only whether
+# the output is believed is under test here.
 finished_output() {
-    cat "$logs/CDA-CO.log" "$logs/CDA-CO.log" "$logs/CDA-CO.log" >"$1/${2%.com}.log"
+    awk '
+        BEGIN { split("H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar", names, " ")
+                for (z in names) number[names[z]] = z
+                job = 0 }
+        /^--Link1--/ { job++; blanks = 0; next }
+        /^ *#/ { route[job] = route[job] $0 "\n"; next }
+        /^ *$/ { blanks++; next }
+        job == 0 && blanks == 2 && charge == "" { charge = $1; multiplicity = $2; next }
+        job == 0 && blanks == 2 { atoms[++n] = $1 }
+        END {
+            for (j = 0; j <= job; j++) {
+                printf "%s", route[j]
+                print " ----------------------------------------------------------------------"
+                printf " Charge = %s Multiplicity = %s\n", charge, multiplicity
+                print "                          Input orientation:"
+                print " ---------------------------------------------------------------------"
+                print " Center     Atomic      Atomic             Coordinates (Angstroms)"
+                print " Number     Number       Type             X           Y           Z"
+                print " ---------------------------------------------------------------------"
+                for (i = 1; i <= n; i++) printf "      %d          %d           0        0.000000    0.000000    %d.000000\n", i, number[atoms[i]], i
+                print " ---------------------------------------------------------------------"
+                printf " SCF Done:  E(RHF) =  -%d.5     A.U. after   10 cycles\n", 40 + n
+                print " Normal termination of Gaussian 16 at Sun Dec 13 12:00:00 2026."
+            }
+        }' "$1/$2" >"$1/${2%.com}.log"
 }
 need_gaussian_logs "$src"
 
