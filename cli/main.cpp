@@ -98,7 +98,11 @@ int run_command(int argc, char** argv) {
         const bool help = option == "--help" || option == "-h";
         const bool version = option == "--version";
         if (help || version) {
-            if (argc > 2) return usage_error(argv[i == 1 ? 2 : 1]);
+            // As in every command: --help (and --version) go alone.
+            if (argc > 2) {
+                return adductprep::usage_error("adductprep: ", std::string(help ? "--help" : "--version") + " goes alone",
+                                               "adductprep < deck, or adductprep --help");
+            }
             return print_and_exit(help ? usage_text : "adductprep " ADDUCTPREP_VERSION "\n");
         }
         if (option == "--bare-sites") {
