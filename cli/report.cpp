@@ -151,7 +151,9 @@ int run_report(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!options_done && (argument == "--help" || argument == "-h")) {
-            if (argc != 3) return usage_error(argument);
+            if (argc != 3)
+                return adductprep::usage_error("adductprep report: ", "--help goes alone",
+                                               "adductprep report [DIR], or adductprep report --help");
             return write_text(STDOUT_FILENO, report_usage) ? status_ok : status_file_error;
         }
         if (!options_done && argument == "--") {

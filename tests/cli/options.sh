@@ -90,6 +90,8 @@ adductprep collect: --help goes alone; usage: adductprep collect [DIR], or adduc
 adductprep collect: --help goes alone; usage: adductprep collect [DIR], or adductprep collect --help|collect dir -h
 adductprep submit: --help goes alone; usage: adductprep submit [options] [DIR], or adductprep submit --help|submit --help extra
 adductprep submit: --help goes alone; usage: adductprep submit [options] [DIR], or adductprep submit --help|submit --dry-run --help
+adductprep report: --help goes alone; usage: adductprep report [DIR], or adductprep report --help|report --help extra
+adductprep report: --help goes alone; usage: adductprep report [DIR], or adductprep report --help|report dir -h
 EOF
 ls -A | grep -qvE '^(out|err|usage--help|usage-h)$' && fail "an option run left a file: $(ls -A)"
 
