@@ -65,13 +65,7 @@ bool fits_job_field(double coordinate) {
 bool fits_job_field(Vec3 at) { return fits_job_field(at.x) && fits_job_field(at.y) && fits_job_field(at.z); }
 
 void check_width(const Outcome& outcome) {
-    const Molecule& molecule = outcome.molecule;
-    bool fits = true;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
-        if (atom != outcome.removed_hydrogen) fits = fits && fits_job_field(position(molecule, atom));
-    }
-    for (const AddedAtom& added : outcome.added) fits = fits && fits_job_field(added.position);
-    if (!fits) refuse({std::string("coordinates too large for the job file")});
+    if (!coordinates_fit_job_file(outcome)) refuse({std::string(coordinates_too_large)});
 }
 
 // Atoms on top of each other make a file that no optimiser can start from.
@@ -136,6 +130,17 @@ void build(Outcome& outcome, const Request& request, NoteSink notes) {
 }
 
 }  // namespace
+
+bool coordinates_fit_job_file(const Outcome& outcome) {
+    const Molecule& molecule = outcome.molecule;
+    const auto fits = [](Vec3 at) { return is_finite(at) && fits_job_field(at); };
+    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+        if (atom != outcome.removed_hydrogen && !fits(position(molecule, atom))) return false;
+    }
+    for (const AddedAtom& added : outcome.added)
+        if (!fits(added.position)) return false;
+    return true;
+}
 
 Group group_named(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

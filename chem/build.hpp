@@ -4,6 +4,7 @@
 // stream, and nothing ends the process.
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
@@ -19,6 +20,13 @@ std::optional<Refusal> check_request(const Molecule& molecule, const Request& re
 // places the group as asked. The molecule comes back inside the outcome with
 // the site's hydrogens moved where the placement put them. Notes go to
 // `on_note` as they arise when it is given, else into the outcome.
+// True when every coordinate the job file would hold (the molecule's atoms
+// less a removed hydrogen, then the added atoms) is a number that fits the
+// job file's 14-column field. A built geometry is refused otherwise; a
+// geometry written as it stands (the free molecule) must be checked with it.
+inline constexpr std::string_view coordinates_too_large = "coordinates too large for the job file";
+bool coordinates_fit_job_file(const Outcome& outcome);
+
 using NoteHandler = std::function<void(const Message&)>;
 Outcome build_geometry(Molecule molecule, const Request& request, const NoteHandler& on_note = {});
 

@@ -1,6 +1,7 @@
 #include "cli/collect.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "io/console.hpp"
 #include "formats/shown.hpp"
 #include "workflow/manifest.hpp"
+#include "workflow/scan_state.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "io/whole_file.hpp"
 #include "qm/gaussian/output_log.hpp"
@@ -28,7 +30,7 @@ namespace adductprep {
 namespace {
 
 constexpr std::string_view collect_usage =
-    "usage: adductprep collect [DIR]\n"
+    "usage: adductprep collect [DIR] [--mixed-settings]\n"
     "       adductprep collect --help\n"
     "\n"
     "Reads DIR/manifest.csv (DIR defaults to the current folder) and, for every\n"
@@ -41,9 +43,13 @@ constexpr std::string_view collect_usage =
     "                      unreadable, reference missing)\n"
     "  DIR/affinities.svg  for each group, the sites ranked by affinity\n"
     "Affinity = E(base) + E(acid) - E(adduct), electronic energies only.\n"
+    "A manifest whose job files were written with different route settings\n"
+    "(methods, solvent, processors, memory) is refused unless --mixed-settings\n"
+    "is given; so is a folder whose last scan did not finish.\n"
     "\n"
     "Status 0: both files written (rows without energies included);\n"
-    "65: manifest missing or malformed; 74: an output can not be written;\n"
+    "65: manifest missing or malformed, rows of different route settings, or\n"
+    "an unfinished scan; 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
 void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
@@ -79,10 +85,16 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
 
 int usage_error(std::string_view argument) {
     return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + on_one_line(argument) + "'",
-                                   "adductprep collect [DIR], or adductprep collect --help");
+                                   "adductprep collect [DIR] [--mixed-settings], or adductprep collect --help");
 }
 
-int collect(const std::string& dir) {
+int collect(const std::string& dir, bool mixed_settings) {
+    // An unfinished scan may have left the old manifest, or none yet.
+    struct stat marker {};
+    if (::lstat(joined(dir, std::string(scan_marker_name)).c_str(), &marker) == 0) {
+        say_error(interrupted_scan_message(dir));
+        return status_bad_manifest;
+    }
     const std::string manifest_path = joined(dir, "manifest.csv");
     auto content = read_whole_file(manifest_path);
     if (auto* error = std::get_if<int>(&content)) {
@@ -97,6 +109,10 @@ int collect(const std::string& dir) {
     const auto& rows = std::get<std::vector<ManifestRow>>(parsed);
     if (const auto problem = manifest_problem(rows)) {
         say_error(manifest_path + " " + *problem);
+        return status_bad_manifest;
+    }
+    if (const auto problem = mixed_settings_problem(rows); problem && !mixed_settings) {
+        say_error(manifest_path + " " + *problem + "; give --mixed-settings to collect them in one table");
         return status_bad_manifest;
     }
     std::vector<SpeciesEnergy> energies;
@@ -136,11 +152,16 @@ int collect(const std::string& dir) {
 int run_collect(int argc, char** argv) {
     std::optional<std::string> dir;
     bool options_done = false;
+    bool mixed_settings = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!options_done && (argument == "--help" || argument == "-h")) {
             if (argc != 3) return usage_error(argument);
             return write_text(STDOUT_FILENO, collect_usage) ? status_ok : status_file_error;
+        }
+        if (!options_done && argument == "--mixed-settings") {
+            mixed_settings = true;
+            continue;
         }
         if (!options_done && argument == "--") {
             options_done = true;
@@ -150,7 +171,7 @@ int run_collect(int argc, char** argv) {
             return usage_error(argument);
         dir = std::string(argument);
     }
-    return collect(dir.value_or("."));
+    return collect(dir.value_or("."), mixed_settings);
 }
 
 }  // namespace adductprep

@@ -21,6 +21,7 @@
 #include "io/atomic_file.hpp"
 #include "io/console.hpp"
 #include "workflow/manifest.hpp"
+#include "workflow/scan_state.hpp"
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
 #include "qm/gaussian/output_log.hpp"
@@ -48,10 +49,13 @@ constexpr std::string_view submit_usage =
     "  --cpus N           processors per task (the job files' %nprocshared)\n"
     "  --mem SIZE         memory per task, e.g. 4G (the job files' %mem + margin)\n"
     "  --dry-run          write the two files and print the sbatch line only\n"
+    "  --mixed-settings   run the jobs even when the manifest's rows were written\n"
+    "                     with different route settings (methods, solvent, ...)\n"
     "  --help             this text\n"
     "\n"
     "Status: 0 submitted or nothing to run, 2 usage, 65 manifest missing or\n"
-    "malformed (or a job file or output it lists unreadable), 74 (or 9, 29) a\n"
+    "malformed (or a job file or output it lists unreadable, rows of different\n"
+    "route settings, or a scan into DIR that did not finish), 74 (or 9, 29) a\n"
     "file not writable, 69 sbatch missing, refusing or giving no job id.\n";
 
 struct SubmitArguments {
@@ -60,6 +64,7 @@ struct SubmitArguments {
     bool cpus_given = false;
     bool memory_given = false;
     bool dry_run = false;
+    bool mixed_settings = false;
     bool help = false;
 };
 
@@ -110,8 +115,19 @@ std::string program_path(const std::string& program) {
 std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view name, const std::string& value) {
     SlurmOptions& slurm = arguments.slurm;
     if (name == "--program") {
-        if (value.empty() || value.find_first_of("\n\r") != std::string::npos) {
-            return usage_failure("--program needs a program name or path");
+        if (value.empty()) return usage_failure("--program needs a program name or path");
+        if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            return usage_failure("--program '" + on_one_line(value) + "' holds a control character");
+        // "--program=~/bin/g16" reaches us unexpanded (the shell expands a
+        // tilde only at the start of a word): "~/" is $HOME here too; a
+        // "~user/" form is refused rather than taken as a folder named "~user".
+        if (value.front() == '~') {
+            const char* home = std::getenv("HOME");
+            if (!value.starts_with("~/") || home == nullptr || home[0] != '/')
+                return usage_failure("--program '" + on_one_line(value) +
+                                     "': only ~/ (with HOME set) is expanded; give the full path");
+            slurm.program = std::string(home) + value.substr(1);
+            return std::nullopt;
         }
         slurm.program = program_path(value);
     } else if (name == "--partition") {
@@ -146,6 +162,8 @@ std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** a
             arguments.help = true;
         } else if (argument == "--dry-run") {
             arguments.dry_run = true;
+        } else if (argument == "--mixed-settings") {
+            arguments.mixed_settings = true;
         } else if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
             if (equals == std::string_view::npos && i + 1 == argc) return usage_failure(std::string(name) + " needs a value");
             const std::string value(equals == std::string_view::npos ? std::string_view(argv[++i]) : argument.substr(equals + 1));
@@ -319,10 +337,32 @@ std::optional<Failure> say(std::string_view text) {
     return Failure{status_file_error, std::string("can not write standard output: ") + std::strerror(errno)};
 }
 
+// A folder whose last scan did not finish, or whose jobs were written with
+// different route settings, is not run as one array (unless told to mix).
+// The first is looked at before the manifest is read.
+std::optional<Failure> unfinished_scan_failure(const SubmitArguments& arguments) {
+    struct stat info {};
+    if (::lstat(in_folder(arguments.folder, std::string(scan_marker_name)).c_str(), &info) == 0)
+        return Failure{status_bad_manifest, interrupted_scan_message(arguments.folder)};
+    return std::nullopt;
+}
+
+std::optional<Failure> scan_state_failure(const SubmitArguments& arguments, const std::vector<ManifestRow>& rows,
+                                          const std::string& manifest_path) {
+    if (arguments.mixed_settings) return std::nullopt;
+    if (const auto problem = mixed_settings_problem(rows))
+        return Failure{status_bad_manifest, manifest_path + " " + *problem + "; give --mixed-settings to run them in one array"};
+    return std::nullopt;
+}
+
 std::optional<Failure> submit(SubmitArguments& arguments) {
+    // An unfinished scan may have left the old manifest, or none yet.
+    if (auto failure = unfinished_scan_failure(arguments)) return failure;
     const std::string manifest_path = arguments.folder + "/manifest.csv";
     auto rows = read_manifest(manifest_path);
     if (auto* failure = std::get_if<Failure>(&rows)) return std::move(*failure);
+    if (auto failure = scan_state_failure(arguments, std::get<std::vector<ManifestRow>>(rows), manifest_path))
+        return failure;
     auto selected = select_unfinished(arguments.folder, std::get<std::vector<ManifestRow>>(rows), manifest_path);
     if (auto* failure = std::get_if<Failure>(&selected)) return std::move(*failure);
     const Selection& selection = std::get<Selection>(selected);
@@ -355,8 +395,13 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
     if (auto* failure = std::get_if<Failure>(&answer)) return std::move(*failure);
     const auto job_id = parsable_job_id(std::get<std::string>(answer));
     if (!job_id) {
+        // sbatch took the script (it ended well) but said something else than
+        // an id: the array may well be queued, and a second submit would run
+        // every job twice.
         return Failure{status_sbatch_unavailable,
-                       "sbatch answered '" + on_one_line(std::get<std::string>(answer)) + "', not a job id"};
+                       "sbatch accepted " + arguments.folder + "/jobs.sbatch but its answer holds no job id, so the "
+                       "array may be queued all the same: check squeue before submitting again; sbatch said: '" +
+                           on_one_line(std::get<std::string>(answer), 2000) + "'"};
     }
     return say("submitted job array " + *job_id + " (" + count + (selection.to_run.size() == 1 ? " task)\n" : " tasks)\n"));
 }

@@ -6,7 +6,9 @@
 namespace adductprep {
 namespace {
 
-std::string header() { return std::string(manifest_header) + "\n"; }
+// The rows below have the 17 columns of a manifest without route settings,
+// which is still read.
+std::string header() { return std::string(manifest_header_without_settings) + "\n"; }
 
 // Pieces appended in turn (a chain of + on strings trips a false -Wrestrict in GCC 12).
 std::string joined(std::initializer_list<std::string_view> pieces) {
@@ -29,10 +31,10 @@ TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
     acid.group = "H";
     const std::string text = manifest_text({row, acid});
     // Quoted where a comma, a quotation mark or a line end is inside; doubled quotes.
-    EXPECT_EQ(text, header() +
+    EXPECT_EQ(text, std::string(manifest_header) + "\n" +
                         "pyridine_N1_BF3.com,pyridine,,\"pyridine, BF3 on \"\"N1\"\"\",adduct,,,,,,,,,,"
-                        "1.843 F12-H5,refused,\"line one\nline two\"\n"
-                        ",,,,acid,,,,,H,,,,,,,\n");
+                        "1.843 F12-H5,refused,\"line one\nline two\",,,,,\n"
+                        ",,,,acid,,,,,H,,,,,,,,,,,,\n");
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const auto& rows = std::get<std::vector<ManifestRow>>(parsed);
@@ -45,7 +47,7 @@ TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
 }
 
 TEST(Manifest, AcceptsCarriageReturnLineEndsAndNoFinalLineEnd) {
-    const std::string text = std::string(manifest_header) + "\r\na.com,a,1,t,base,,,,,,,0,1,,,written,\r\n" +
+    const std::string text = std::string(manifest_header_without_settings) + "\r\na.com,a,1,t,base,,,,,,,0,1,,,written,\r\n" +
                              "b.com,,,\"x\r\ny\",acid,,,,,Li,,1,1,,,written,";
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
@@ -81,6 +83,43 @@ TEST(Manifest, ReportsTheLineOfEachProblem) {
         EXPECT_NE(std::get<ManifestError>(parsed).reason.find(c.reason_part), std::string::npos)
             << std::get<ManifestError>(parsed).reason;
     }
+}
+
+// The route settings are the last five columns; a name a spreadsheet would
+// take for a formula is written with an apostrophe and read back without it.
+TEST(Manifest, RouteSettingsAndFormulaLikeNamesReadBack) {
+    ManifestRow row;
+    row.file = "-x_base.com";
+    row.molecule = "-x";
+    row.title = "=cmd|' /C calc'!A0 - free molecule";
+    row.kind = "base";
+    row.charge = "-1";
+    row.status = "written";
+    row.method1 = "B3LYP/6-31G(d)";
+    row.method2 = "M06-2X/def2-TZVP";
+    row.solvent = "smd";
+    row.nproc = "4";
+    row.mem = "500MB";
+    const std::string text = manifest_text({row});
+    EXPECT_EQ(text, std::string(manifest_header) + "\n" +
+                        "'-x_base.com,'-x,,'=cmd|' /C calc'!A0 - free molecule,base,,,,,,,-1,,,,written,,"
+                        "B3LYP/6-31G(d),M06-2X/def2-TZVP,smd,4,500MB\n");
+    const auto parsed = parse_manifest(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
+    const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);
+    EXPECT_EQ(back.file, row.file);
+    EXPECT_EQ(back.molecule, row.molecule);
+    EXPECT_EQ(back.title, row.title);
+    EXPECT_EQ(back.charge, "-1");
+    EXPECT_EQ(back.method1, row.method1);
+    EXPECT_EQ(back.method2, row.method2);
+    EXPECT_EQ(back.solvent, "smd");
+    EXPECT_EQ(back.nproc, "4");
+    EXPECT_EQ(back.mem, "500MB");
+    // A 17-column row under the full header is an error, and the reverse.
+    EXPECT_TRUE(std::holds_alternative<ManifestError>(
+        parse_manifest(std::string(manifest_header) + "\na.com,a,1,t,base,,,,,,,0,1,,,written,\n")));
+    EXPECT_TRUE(std::holds_alternative<ManifestError>(parse_manifest(header() + text.substr(text.find('\n') + 1))));
 }
 
 }  // namespace

@@ -9,13 +9,15 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::size_t column_count = 17;
+constexpr std::size_t column_count = 22;
+constexpr std::size_t columns_without_settings = 17;  // the settings are the last five
 
 std::array<std::string*, column_count> columns_of(ManifestRow& row) {
     return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
-            &row.closest_contact, &row.status, &row.message};
+            &row.closest_contact, &row.status, &row.message,
+            &row.method1, &row.method2, &row.solvent, &row.nproc, &row.mem};
 }
 
 // One record split into fields, starting at `at`; moves `at` past the
@@ -101,8 +103,9 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-    if (header != manifest_header)
+    if (header != manifest_header && header != manifest_header_without_settings)
         return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
+    const std::size_t fields_per_row = header == manifest_header ? column_count : columns_without_settings;
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
     reader.line = 2;
     std::vector<ManifestRow> rows;
@@ -111,12 +114,12 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
         auto record = read_record(reader);
         if (auto* error = std::get_if<ManifestError>(&record)) return *error;
         auto& fields = std::get<std::vector<std::string>>(record);
-        if (fields.size() != column_count)
+        if (fields.size() != fields_per_row)
             return ManifestError{line, std::to_string(fields.size()) + " fields, expected " +
-                                           std::to_string(column_count)};
+                                           std::to_string(fields_per_row)};
         ManifestRow row;
         const auto columns = columns_of(row);
-        for (std::size_t i = 0; i < column_count; ++i) *columns[i] = std::move(fields[i]);
+        for (std::size_t i = 0; i < fields_per_row; ++i) *columns[i] = csv_field_text(std::move(fields[i]));
         rows.push_back(std::move(row));
     }
     return rows;

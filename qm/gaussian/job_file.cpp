@@ -20,7 +20,7 @@ std::string solvation_route(const JobSettings& settings) {
 }
 
 void write_link0(Sink& sink, const JobSettings& settings) {
-    write_record(sink, {"%mem=500MB"});
+    write_record(sink, {"%mem=" + std::string(job_memory)});
     write_record(sink, {"%nprocshared=", settings.processor_count});
     write_record(sink, {"%chk=", std::string_view(settings.checkpoint_name)});
 }

@@ -3,11 +3,15 @@
 // checkpoint, and a solvation job in THF (PCM or SMD).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "chem/outcome.hpp"
 #include "formats/sink.hpp"
 
 namespace adductprep {
+
+// The memory every job asks for, after %mem=.
+inline constexpr std::string_view job_memory = "500MB";
 
 // Everything of a job file that is not the geometry.
 struct JobSettings {

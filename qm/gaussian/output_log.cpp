@@ -7,8 +7,6 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::string_view normal_end_mark = "Normal termination of Gaussian";
-constexpr std::string_view error_end_mark = "Error termination";
 constexpr std::string_view energy_mark = "SCF Done:";
 
 bool is_blank(std::string_view line) {
@@ -32,6 +30,33 @@ std::optional<double> energy_of(std::string_view line) {
 }
 
 }  // namespace
+
+JobEnd end_mark_of(std::string_view line) {
+    // Gaussian writes its end-of-job lines in column 2, after one blank:
+    //   " Normal termination of Gaussian 16 at Mon Jun 26 08:51:55 2023."
+    //   " Error termination via Lnk1e in /g16/l502.exe at Thu Jan 26 2006."
+    //   " Error termination request processed by link 9999."
+    // The same words elsewhere in a line (a title Gaussian echoes, a
+    // comment) are not an end of job.
+    constexpr std::string_view normal = " Normal termination of Gaussian";
+    constexpr std::string_view error = " Error termination";
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with(normal)) {
+        // The version number follows, then " at <date>." or nothing.
+        std::string_view rest = line.substr(normal.size());
+        if (rest.empty() || rest.front() != ' ') return JobEnd::unfinished;
+        rest.remove_prefix(1);
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        if (digits == 0) return JobEnd::unfinished;
+        rest.remove_prefix(digits == std::string_view::npos ? rest.size() : digits);
+        return rest.empty() || rest.starts_with(" at ") ? JobEnd::normal : JobEnd::unfinished;
+    }
+    if (line.starts_with(error)) {
+        const std::string_view rest = line.substr(error.size());
+        return rest.empty() || rest.front() == ' ' ? JobEnd::failed : JobEnd::unfinished;
+    }
+    return JobEnd::unfinished;
+}
 
 OutputLog read_output_log(std::string_view text) {
     OutputLog log;
@@ -61,10 +86,10 @@ OutputLog read_output_log(std::string_view text) {
             } else if (!log.problem) {
                 log.problem = OutputLogProblem{number, "an 'SCF Done' line without a readable energy"};
             }
-        } else if (line.find(normal_end_mark) != std::string_view::npos) {
+        } else if (const JobEnd end = end_mark_of(line); end == JobEnd::normal) {
             job.end = JobEnd::normal;
             in_job = false;
-        } else if (line.find(error_end_mark) != std::string_view::npos) {
+        } else if (end == JobEnd::failed) {
             job.end = JobEnd::failed;
             failed = true;
         }
