@@ -17,12 +17,15 @@
 #include "workflow/affinity_table.hpp"
 #include "io/atomic_file.hpp"
 #include "io/console.hpp"
+#include "workflow/job_outputs.hpp"
 #include "formats/shown.hpp"
 #include "workflow/manifest.hpp"
 #include "workflow/scan_state.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "io/whole_file.hpp"
+#include "qm/gaussian/job_file.hpp"
 #include "qm/gaussian/output_log.hpp"
+#include "qm/gaussian/output_log_file.hpp"
 #include "io/status.hpp"
 
 namespace adductprep {
@@ -30,26 +33,44 @@ namespace adductprep {
 namespace {
 
 constexpr std::string_view collect_usage =
-    "usage: adductprep collect [DIR] [--mixed-settings]\n"
+    "usage: adductprep collect [--units kj|kcal] [DIR] [--mixed-settings]\n"
     "       adductprep collect --help\n"
     "\n"
     "Reads DIR/manifest.csv (DIR defaults to the current folder) and, for every\n"
     "job file the scan wrote, the Gaussian output beside it (<job stem>.log, else\n"
-    "<job stem>.out). Takes the final energy of job 2 (gas phase) and of job 3\n"
-    "(THF) and writes:\n"
-    "  DIR/affinities.csv  one row per adduct, anion and replacement: energies\n"
-    "                      in hartree, reaction energies in kJ/mol and kcal/mol,\n"
-    "                      and a status (ok, missing output, not finished, failed,\n"
-    "                      unreadable, reference missing)\n"
-    "  DIR/affinities.svg  for each group, the sites ranked by affinity\n"
-    "Affinity = E(base) + E(acid) - E(adduct), electronic energies only.\n"
-    "A manifest whose job files were written with different route settings\n"
-    "(methods, solvent, processors, memory) is refused unless --mixed-settings\n"
-    "is given; so is a folder whose last scan did not finish.\n"
+    "<job stem>.out). Each output is checked against its job file and manifest\n"
+    "row (atoms and elements in order, charge and multiplicity, the method of\n"
+    "each job); one that differs is a 'mismatch' and gives no number. Takes the\n"
+    "final energy of job 2 (gas phase) and of job 3 (THF), and the enthalpy and\n"
+    "Gibbs free energy where a job ran frequencies (thermal corrections of job 2,\n"
+    "else job 1; of job 3 for THF when it has its own), and writes:\n"
+    "  DIR/species.csv     one row per species job: file, output, molecule, kind,\n"
+    "                      charge, multiplicity, atoms, method_gas, method_thf,\n"
+    "                      electronic_/enthalpy_/gibbs_ gas and thf in _hartree,\n"
+    "                      thermal_job_gas/thf, temperature_k, pressure_atm,\n"
+    "                      status, message\n"
+    "  DIR/affinities.csv  one row per adduct, anion and replacement, sorted by\n"
+    "                      molecule, kind, group, most favourable first: best\n"
+    "                      (yes on the best site of each molecule x group x kind),\n"
+    "                      file, base_file, acid_file (rows of species.csv),\n"
+    "                      electronic_, enthalpy_ and gibbs_ gas and thf in\n"
+    "                      _kj_mol and _kcal_mol, status, message\n"
+    "  DIR/affinities.svg  for each group, the sites ranked by affinity, best\n"
+    "                      sites marked\n"
+    "Plain CSV: the header is the first line. Adduct: E(base) + E(acid) - E(adduct);\n"
+    "anion: E(anion) + E(H+) - E(base); replacement: E(replacement) + E(H+)\n"
+    "- E(base) - E(acid). Statuses: ok, missing output, not finished, failed,\n"
+    "unreadable, mismatch, stale, missing job file,\n"
+    "reference missing.\n"
     "\n"
-    "Status 0: both files written (rows without energies included);\n"
-    "65: manifest missing or malformed, rows of different route settings, or\n"
-    "an unfinished scan; 74: an output can not be written;\n"
+    "Options:\n"
+    "  --units kj|kcal  units of the picture (default kj); the tables hold both\n"
+    "  --mixed-settings collect job files written with different route settings\n"
+    "                   (methods, solvent, processors, memory) in one table\n"
+    "\n"
+    "Status 0: all three files written (rows without energies included);\n"
+    "65: manifest missing or malformed, route settings mixed, or the folder's\n"
+    "scan unfinished (DIR/scan-incomplete); 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
 void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
@@ -66,29 +87,54 @@ std::string stem_of(const std::string& file) {
     return file.substr(0, dot);
 }
 
-// The energies of one written job, from its .log or else its .out.
-SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
+// The energies of one written job, from its .log or else its .out, once the
+// output is found to belong to the job; none when the job file is gone or
+// the output is stale.
+SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std::vector<char>& buffer) {
+    const FoundOutput found = find_job_output(dir, row);
+    if (!found.problem.empty()) {
+        SpeciesEnergy unusable = without_energy(found.problem, found.message);
+        unusable.output = found.output;
+        return unusable;
+    }
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
-        auto content = read_whole_file(joined(dir, name));
-        if (auto* error = std::get_if<int>(&content)) {
-            if (*error == ENOENT) continue;
-            return SpeciesEnergy{std::string(status_unreadable),
-                                 "can not read " + name + ": " + std::strerror(*error), 0, 0};
+        auto read = read_output_log_file(joined(dir, name), buffer);
+        if (auto* error = std::get_if<OutputFileError>(&read)) {
+            if (error->error == ENOENT) continue;
+            SpeciesEnergy unread = without_energy(
+                status_unreadable, error->not_regular ? name + " is not a regular file"
+                                                      : "can not read " + name + ": " + std::strerror(error->error));
+            unread.output = name;
+            return unread;
         }
-        return species_energy(read_output_log(std::get<std::string>(content)), name);
+        const OutputLog& log = std::get<OutputLog>(read);
+        SpeciesEnergy energy = species_energy(log, name);
+        energy.output = name;
+        if (energy.status != status_ok_text) return energy;
+        auto job_text = read_whole_file(joined(dir, row.file));
+        std::optional<std::string> mismatch;
+        if (auto* error = std::get_if<int>(&job_text))
+            mismatch = name + ": the job file " + row.file + " can not be read (" + std::strerror(*error) +
+                       "), so the output can not be checked";
+        else
+            mismatch = output_mismatch(log, read_job_text(std::get<std::string>(job_text)), row, name);
+        if (!mismatch) return energy;
+        // Nothing from an output that is not the job's reaches a table.
+        SpeciesEnergy rejected = without_energy(status_mismatch, *mismatch);
+        rejected.output = name;
+        return rejected;
     }
-    return SpeciesEnergy{std::string(status_missing_output), "neither " + stem + ".log nor " + stem + ".out exists",
-                         0, 0};
+    return without_energy(status_missing_output, "neither " + stem + ".log nor " + stem + ".out exists");
 }
 
 int usage_error(std::string_view argument) {
     return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + on_one_line(argument) + "'",
-                                   "adductprep collect [DIR] [--mixed-settings], or adductprep collect --help");
+                                   "adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help");
 }
 
-int collect(const std::string& dir, bool mixed_settings) {
+int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {
     // An unfinished scan may have left the old manifest, or none yet.
     struct stat marker {};
     if (::lstat(joined(dir, std::string(scan_marker_name)).c_str(), &marker) == 0) {
@@ -116,18 +162,24 @@ int collect(const std::string& dir, bool mixed_settings) {
         return status_bad_manifest;
     }
     std::vector<SpeciesEnergy> energies;
+    std::vector<char> buffer;
     for (const ManifestRow& row : rows) {
         if (row.status != "written") {
             energies.emplace_back();
             continue;
         }
-        energies.push_back(energy_of_job(dir, row));
+        energies.push_back(energy_of_job(dir, row, buffer));
         const SpeciesEnergy& e = energies.back();
-        if (e.status == status_unreadable || e.status == status_failed) say_error(e.message);
+        if (e.status == status_unreadable || e.status == status_failed || e.status == status_mismatch ||
+            e.status == status_stale || e.status == status_missing_job_file)
+            say_error(e.message);
     }
-    const std::vector<Reaction> table = reactions(rows, energies);
-    for (const auto& [name, text] : {std::pair<std::string, std::string>{"affinities.csv", affinity_table_text(table)},
-                                     {"affinities.svg", affinity_svg_text(table)}}) {
+    std::vector<Reaction> table = reactions(rows, energies);
+    rank_reactions(table);
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"species.csv", species_table_text(rows, energies)},
+          {"affinities.csv", affinity_table_text(table)},
+          {"affinities.svg", affinity_svg_text(table, units)}}) {
         if (const auto error = write_file_atomically(joined(dir, name), text)) {
             say_error(error->message);
             return status_file_error;
@@ -135,7 +187,8 @@ int collect(const std::string& dir, bool mixed_settings) {
     }
     std::map<std::string, int> counts;
     for (const Reaction& r : table) ++counts[r.status];
-    std::string summary = "wrote " + joined(dir, "affinities.csv") + " and " + joined(dir, "affinities.svg") + ": " +
+    std::string summary = "wrote " + joined(dir, "species.csv") + ", " + joined(dir, "affinities.csv") + " and " +
+                          joined(dir, "affinities.svg") + ": " +
                           std::to_string(table.size()) + " row(s)";
     for (const auto& [status, count] : counts) summary += ", " + std::to_string(count) + " " + status;
     summary += '\n';
@@ -151,10 +204,24 @@ int collect(const std::string& dir, bool mixed_settings) {
 
 int run_collect(int argc, char** argv) {
     std::optional<std::string> dir;
+    SvgUnits units = SvgUnits::kj_mol;
     bool options_done = false;
     bool mixed_settings = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (!options_done && (argument == "--units" || argument.starts_with("--units="))) {
+            std::string_view value;
+            if (argument == "--units") {
+                if (i + 1 >= argc) return usage_error(argument);
+                value = argv[++i];
+            } else {
+                value = argument.substr(std::string_view("--units=").size());
+            }
+            if (value == "kj") units = SvgUnits::kj_mol;
+            else if (value == "kcal") units = SvgUnits::kcal_mol;
+            else return usage_error(value);
+            continue;
+        }
         if (!options_done && (argument == "--help" || argument == "-h")) {
             if (argc != 3) return usage_error(argument);
             return write_text(STDOUT_FILENO, collect_usage) ? status_ok : status_file_error;
@@ -171,7 +238,7 @@ int run_collect(int argc, char** argv) {
             return usage_error(argument);
         dir = std::string(argument);
     }
-    return collect(dir.value_or("."), mixed_settings);
+    return collect(dir.value_or("."), units, mixed_settings);
 }
 
 }  // namespace adductprep

@@ -4,19 +4,23 @@
 #include <cstddef>
 
 #include "formats/csv.hpp"
+#include "formats/shown.hpp"
 
 namespace adductprep {
 
 namespace {
 
-constexpr std::size_t column_count = 22;
-constexpr std::size_t columns_without_settings = 17;  // the settings are the last five
+constexpr std::size_t column_count = 23;
+// Manifests written before the settings (the last five columns) and before
+// the digest (the five and one more) are still read.
+constexpr std::size_t columns_without_settings = 18;
+constexpr std::size_t columns_without_digest = 17;
 
 std::array<std::string*, column_count> columns_of(ManifestRow& row) {
     return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
-            &row.closest_contact, &row.status, &row.message,
+            &row.closest_contact, &row.status, &row.message, &row.job_sha256,
             &row.method1, &row.method2, &row.solvent, &row.nproc, &row.mem};
 }
 
@@ -82,6 +86,18 @@ std::variant<std::vector<std::string>, ManifestError> read_record(RecordReader& 
 
 }  // namespace
 
+std::optional<std::string> file_name_problem(std::string_view file) {
+    if (file.empty()) return "is empty";
+    if (file.find('/') != std::string_view::npos)
+        return "is not a plain name in the manifest's folder (it holds a slash)";
+    if (file == "." || file == "..") return "is not a file name";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return "holds a control byte";
+    }
+    return std::nullopt;
+}
+
 std::string manifest_text(const std::vector<ManifestRow>& rows) {
     std::string out(manifest_header);
     out += '\n';
@@ -103,9 +119,12 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-    if (header != manifest_header && header != manifest_header_without_settings)
+    const std::size_t fields_expected = header == manifest_header                    ? column_count
+                                        : header == manifest_header_without_settings ? columns_without_settings
+                                        : header == manifest_header_without_digest   ? columns_without_digest
+                                                                                     : 0;
+    if (fields_expected == 0)
         return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
-    const std::size_t fields_per_row = header == manifest_header ? column_count : columns_without_settings;
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
     reader.line = 2;
     std::vector<ManifestRow> rows;
@@ -114,12 +133,16 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
         auto record = read_record(reader);
         if (auto* error = std::get_if<ManifestError>(&record)) return *error;
         auto& fields = std::get<std::vector<std::string>>(record);
-        if (fields.size() != fields_per_row)
+        if (fields.size() != fields_expected)
             return ManifestError{line, std::to_string(fields.size()) + " fields, expected " +
-                                           std::to_string(fields_per_row)};
+                                           std::to_string(fields_expected)};
         ManifestRow row;
         const auto columns = columns_of(row);
-        for (std::size_t i = 0; i < fields_per_row; ++i) *columns[i] = csv_field_text(std::move(fields[i]));
+        for (std::size_t i = 0; i < fields_expected; ++i) *columns[i] = csv_field_text(std::move(fields[i]));
+        if (!row.file.empty()) {
+            if (const auto problem = file_name_problem(row.file))
+                return ManifestError{line, "the file '" + on_one_line(row.file) + "' " + *problem};
+        }
         rows.push_back(std::move(row));
     }
     return rows;

@@ -32,18 +32,21 @@ make_work_with_mount() {
     trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null; rm -rf "$work"' EXIT
 }
 
-# The real Gaussian outputs beside the sources ($1), in $logs; a test that
+# The real Gaussian outputs in the source tree ($1), in $logs; a test that
 # needs them fails at once without them.
 need_gaussian_logs() {
-    logs="$1/../shared/gaussian-logs"
+    logs="$1/tests/data/gaussian-logs"
     if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
-        echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
+        echo "FAIL: the real Gaussian outputs are missing: expected $logs"
         exit 1
     fi
 }
 
 # The header line of manifest.csv, as adductprep scan writes it.
-manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
+manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256'
+# The header of manifests written before the job_sha256 column, still read:
+# for manifests made by hand in the tests, without digests.
+manifest_header_without_digest='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
 
 # The columns after those, in a manifest that records each job's route settings.
 settings_header='method1,method2,solvent,nproc,mem'

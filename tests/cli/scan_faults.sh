@@ -17,7 +17,7 @@ for big in 2e6 -2e6 1e308; do
     printf '1\nlone oxygen\nO %s 0 0\n' "$big" >"$work/big.xyz"
     rm -rf "$work/big"
     "$bin" scan -o "$work/big" "$work/big.xyz" >"$work/out" 2>"$work/err"
-    grep -q ',base,.*,refused,coordinates too large for the job file,,,,,$' "$work/big/manifest.csv" ||
+    grep -q ',base,.*,refused,coordinates too large for the job file,,,,,,$' "$work/big/manifest.csv" ||
         fail "$big: base row not refused: $(grep ',base,' "$work/big/manifest.csv")"
     grep -q ',base,.*,written,' "$work/big/manifest.csv" && fail "$big: a base job marked written"
     [ -e "$work/big/big_base.com" ] && fail "$big: big_base.com written"
@@ -26,7 +26,7 @@ done
 # Just inside the field: -999999.9999999 is 15 characters, 999999.9999999 14.
 printf '1\nlone oxygen\nO 999999.9 0 0\n' >"$work/edge.xyz"
 "$bin" scan -o "$work/edge" "$work/edge.xyz" >"$work/out" 2>"$work/err"
-grep -q '^edge_base.com,.*,base,.*,written,,method1,method2,pcm,8,500MB$' "$work/edge/manifest.csv" || fail "999999.9: base not written"
+grep -q '^edge_base.com,.*,base,.*,written,,[0-9a-f]\{64\},method1,method2,pcm,8,500MB$' "$work/edge/manifest.csv" || fail "999999.9: base not written"
 grep -q '^O  *999999.9000000  *0.0000000  *0.0000000$' "$work/edge/edge_base.com" || fail "999999.9: atom line"
 
 # ---- titles: no end-of-job words, no control bytes ----
@@ -42,14 +42,31 @@ LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')" "$work/w"/*.com && fail 
 LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')" "$work/err" && fail "a control byte reached the terminal: $(od -c "$work/err" | head -3)"
 grep -qF 'x\x1b]0;owned\x07.xyz' "$work/err" || fail "the name is not shown escaped: $(cat "$work/err")"
 
-# ---- formulas and invalid UTF-8 in names: the table and the picture ----
+# ---- formulas and invalid UTF-8 in names: the tables and the picture ----
 need_gaussian_logs "$src"
 names=('=HYPERLINK("http://x","y")' '+1+2' '@SUM(A1)' '-2+3' "$(printf 'bad\365\300\257\355\240\200\357\277\276\342\202')")
 mixed="$work/names"
 mkdir "$mixed"
+# Job files as the scan writes them with HF/6-31G*, the atoms in the order of
+# the real outputs (as in collect.sh): job_file NAME SYMBOL...
+job_file() {
+    local name=$1
+    shift
+    {
+        printf ' %%mem=500MB\n %%nprocshared=           8\n %%chk=%s.chk\n # HF/6-31G* \n  \n Vuver Title\n  \n 0 1\n' "$name"
+        for symbol in "$@"; do printf '%-2s          0.0000000         0.0000000         0.0000000\n' "$symbol"; done
+        printf '  \n--Link1--\n %%mem=500MB\n %%nprocshared=           8\n %%chk=%s.chk\n' "$name"
+        printf ' # guess=read geom=allcheck HF/6-31G* opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=\n 1) Integral(Grid=UltraFineGrid)\n  \n * * F\n  \n'
+        printf -- '--Link1--\n %%mem=500MB\n %%nprocshared=           8\n %%chk=%s.chk\n # guess=read geom=allcheck HF/6-31G* scrf=(pcm,solvent=thf)\n  \n' "$name"
+    } >"$mixed/$name.com"
+    touch -d '1 hour ago' "$mixed/$name.com"
+}
+job_file BH3 B H H H
 cat "$logs/CDA-BH3.log" "$logs/CDA-BH3.log" "$logs/CDA-BH3.log" >"$mixed/BH3.log"
-{ echo "$manifest_header"; echo 'BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,'; } >"$mixed/manifest.csv"
+{ echo "$manifest_header_without_digest"; echo 'BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,'; } >"$mixed/manifest.csv"
 for k in 0 1 2 3 4; do
+    job_file "m$k" C O
+    job_file "m${k}_C1_BH3" B H H H C O
     cat "$logs/CDA-CO.log" "$logs/CDA-CO.log" "$logs/CDA-CO.log" >"$mixed/m$k.log"
     cat "$logs/CDA-BH3CO-sp.log" "$logs/CDA-BH3CO-sp.log" "$logs/CDA-BH3CO-sp.log" >"$mixed/m${k}_C1_BH3.log"
     name=${names[$k]//\"/\"\"}
@@ -60,20 +77,24 @@ done >>"$mixed/manifest.csv"
 python3 - "$mixed" "${names[@]}" <<'EOP' || fail "odd names: the CSV or the SVG"
 import csv, sys, xml.etree.ElementTree as ET
 folder, names = sys.argv[1], sys.argv[2:]
-with open(folder + "/affinities.csv", newline="", encoding="utf-8", errors="surrogateescape") as f:
-    rows = list(csv.DictReader(f.readlines()[1:]))
+def table(name):
+    with open(folder + "/" + name, newline="", encoding="utf-8", errors="surrogateescape") as f:
+        return list(csv.DictReader(f))
+rows = {r["title"]: r for r in table("affinities.csv")}
 assert len(rows) == 5, rows
-for row, name in zip(rows, names[:4]):
+for name in names[:4]:
     # The text cells start with an apostrophe; the numbers keep their sign.
+    row = rows["'" + name + " - BH3 on C1"]
     assert row["molecule"] == "'" + name, (row["molecule"], name)
-    assert row["title"] == "'" + name + " - BH3 on C1", row["title"]
-    assert row["gas_kj_mol"] == "84.66" and row["status"] == "ok", row
-    assert row["base_gas_hartree"] == "-112.7377845950", row
+    assert row["electronic_gas_kj_mol"] == "84.66" and row["status"] == "ok", row
+species = table("species.csv")
+co = [r for r in species if r["file"] == "m3.com"][0]
+assert co["molecule"] == "'-2+3" and co["electronic_gas_hartree"] == "-112.7377845950", co
 # The picture parses, and the ill-formed name shows U+FFFD for each bad part.
 root = ET.parse(folder + "/affinities.svg").getroot()
 texts = [t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text")]
-assert "bad" + "\ufffd" * 8 + " C1" in texts, texts
-assert "=HYPERLINK(\"http://x\",\"y\") C1" in texts, texts
+assert any(t.startswith("bad" + "\ufffd" * 8 + " C1") for t in texts), texts
+assert any(t.startswith("=HYPERLINK(\"http://x\",\"y\") C1") for t in texts), texts
 EOP
 
 # ---- an interrupted scan: no temporaries left, the folder marked ----
@@ -123,7 +144,7 @@ ls -A "$folder" | grep -q '^\.' && fail "scan again left temporaries"
 
 # ---- route settings per row; collect and submit do not mix them ----
 "$bin" scan --method1 'B3LYP/6-31G(d)' --nproc 4 -o "$work/set" "$work/w.xyz" >"$work/out" 2>"$work/err"
-grep -q '^w_base.com,.*,written,,B3LYP/6-31G(d),method2,pcm,4,500MB$' "$work/set/manifest.csv" ||
+grep -q '^w_base.com,.*,written,,[0-9a-f]\{64\},B3LYP/6-31G(d),method2,pcm,4,500MB$' "$work/set/manifest.csv" ||
     fail "settings columns: $(grep w_base "$work/set/manifest.csv")"
 grep -q '^ %nprocshared= *4$' "$work/set/w_base.com" || fail "nproc in the job file"
 grep -q '^ # B3LYP/6-31G(d) $' "$work/set/w_base.com" || fail "method1 in the job file"
@@ -195,21 +216,25 @@ fi
 "$bin" scan -o "$work/sub" "$work/w.xyz" >"$work/out" 2>"$work/err" || fail "scan for submit: $(cat "$work/err")"
 HOME=/home/someone "$bin" submit --dry-run '--program=~/bin/g16' "$work/sub" >"$work/out" 2>"$work/err" ||
     fail "--program=~/bin/g16: $(cat "$work/err")"
-grep -qF "'/home/someone/bin/g16' < \"\$name\"" "$work/sub/jobs.sbatch" ||
-    fail "~/ not expanded: $(grep 'name%' "$work/sub/jobs.sbatch")"
+grep -qF "'/home/someone/bin/g16' < " "$work/sub/jobs.sbatch" ||
+    fail "~/ not expanded: $(grep 'g16' "$work/sub/jobs.sbatch")"
+grep -qF "~" "$work/sub/jobs.sbatch" && fail "a ~ reached jobs.sbatch"
 for program in '~other/bin/g16' '~'; do
     HOME=/home/someone "$bin" submit --dry-run "--program=$program" "$work/sub" >"$work/out" 2>"$work/err"
     [ $? -eq 2 ] || fail "--program=$program: not refused"
-    grep -q 'only ~/ (with HOME set) is expanded' "$work/err" || fail "--program=$program: $(cat "$work/err")"
 done
 env -u HOME "$bin" submit --dry-run '--program=~/g16' "$work/sub" >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "--program=~/g16 without HOME: not refused"
+grep -q 'only ~/ (with HOME set) is expanded' "$work/err" || fail "--program=~/g16 without HOME: $(cat "$work/err")"
 "$bin" submit --dry-run "--program=$(printf 'g16\033x')" "$work/sub" >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "--program with an escape: not refused"
 # A fake sbatch that takes the script and answers in words.
 mkdir "$work/fake"
 printf '#!/bin/sh\necho "Submitted batch job 777 on cluster x"\necho "warning: something"\n' >"$work/fake/sbatch"
 chmod +x "$work/fake/sbatch"
+# Nothing of the folder's in the queue yet.
+printf '#!/bin/sh\nexit 0\n' >"$work/fake/squeue"
+chmod +x "$work/fake/squeue"
 PATH="$work/fake:$PATH" "$bin" submit "$work/sub" >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -eq 69 ] || fail "sbatch answering in words: status $status"
