@@ -54,7 +54,16 @@ static_assert(symmetric());
 static_assert(positive());  // 0 would mean "never bonded", which is what a missing pair gets
 static_assert(index(Element::Cl) + 1 == bonded_element_count);
 
+constexpr double longest_limit() {
+    double longest = 0.0;
+    for (const Row& row : bond_limit_table)
+        for (const double limit : row) longest = limit > longest ? limit : longest;
+    return longest;
+}
+
 }  // namespace
+
+double longest_bond_limit() { return longest_limit(); }
 
 std::optional<double> bond_limit(Element first, Element second) {
     const std::size_t i = index(first);

@@ -11,4 +11,7 @@ namespace adductprep {
 // the table (any element other than H, B, C, N, O, F, Si, P, S and Cl).
 std::optional<double> bond_limit(Element first, Element second);
 
+// The largest limit of any pair: atoms farther apart are never bonded.
+double longest_bond_limit();
+
 }  // namespace adductprep

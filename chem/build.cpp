@@ -46,14 +46,8 @@ void check_finite(const Outcome& outcome) {
 
 // Only the writer of the job file knows how wide a number it can hold.
 void check_width(const Outcome& outcome, PositionCheck fits_job_file) {
-    if (fits_job_file == nullptr) return;
-    const Molecule& molecule = outcome.molecule;
-    bool fits = true;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
-        if (atom != outcome.removed_hydrogen) fits = fits && fits_job_file(position(molecule, atom));
-    }
-    for (const AddedAtom& added : outcome.added) fits = fits && fits_job_file(added.position);
-    if (!fits) refuse({std::string("coordinates too large for the job file")});
+    if (fits_job_file != nullptr && !positions_fit(outcome, fits_job_file))
+        refuse({std::string(coordinates_too_large)});
 }
 
 // Atoms on top of each other make a file that no optimiser can start from.
@@ -118,6 +112,17 @@ void build(Outcome& outcome, const Request& request, NoteSink notes, PositionChe
 }
 
 }  // namespace
+
+bool positions_fit(const Outcome& outcome, PositionCheck fits_job_file) {
+    const Molecule& molecule = outcome.molecule;
+    const auto fits = [fits_job_file](Vec3 at) { return is_finite(at) && fits_job_file(at); };
+    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+        if (atom != outcome.removed_hydrogen && !fits(position(molecule, atom))) return false;
+    }
+    for (const AddedAtom& added : outcome.added)
+        if (!fits(added.position)) return false;
+    return true;
+}
 
 Group group_named(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

@@ -4,6 +4,7 @@
 // stream, and nothing ends the process.
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
@@ -27,6 +28,13 @@ using PositionCheck = bool (*)(Vec3);
 // geometry with a position `fits_job_file` rejects is refused (after the
 // check for positions that are not numbers, before the overlap check); with
 // no check, any finite position is kept.
+// True when every position the job file would hold (the molecule's atoms less
+// a removed hydrogen, then the added atoms) is a number `fits_job_file`
+// accepts. A geometry written as it stands (the free molecule, the acids)
+// gets the same check as a built one.
+inline constexpr std::string_view coordinates_too_large = "coordinates too large for the job file";
+bool positions_fit(const Outcome& outcome, PositionCheck fits_job_file);
+
 using NoteHandler = std::function<void(const Message&)>;
 Outcome build_geometry(Molecule molecule, const Request& request, const NoteHandler& on_note = {},
                        PositionCheck fits_job_file = nullptr);

@@ -1,6 +1,7 @@
 #include "cli/collect.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "workflow/job_outputs.hpp"
 #include "formats/shown.hpp"
 #include "workflow/manifest.hpp"
+#include "workflow/scan_state.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "io/whole_file.hpp"
 #include "qm/gaussian/job_file.hpp"
@@ -32,7 +34,7 @@ namespace adductprep {
 namespace {
 
 constexpr std::string_view collect_usage =
-    "usage: adductprep collect [--units kj|kcal] [DIR]\n"
+    "usage: adductprep collect [--units kj|kcal] [DIR] [--mixed-settings]\n"
     "       adductprep collect --help\n"
     "\n"
     "Reads DIR/manifest.csv (DIR defaults to the current folder) and, for every\n"
@@ -64,9 +66,12 @@ constexpr std::string_view collect_usage =
     "\n"
     "Options:\n"
     "  --units kj|kcal  units of the picture (default kj); the tables hold both\n"
+    "  --mixed-settings collect job files written with different route settings\n"
+    "                   (methods, solvent, processors, memory) in one table\n"
     "\n"
     "Status 0: all three files written (rows without energies included);\n"
-    "65: manifest missing or malformed; 74: an output can not be written;\n"
+    "65: manifest missing or malformed, route settings mixed, or the folder's\n"
+    "scan unfinished (DIR/scan-incomplete); 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
 void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
@@ -127,10 +132,16 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std:
 
 int usage_error(std::string_view argument) {
     return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + on_one_line(argument) + "'",
-                                   "adductprep collect [--units kj|kcal] [DIR], or adductprep collect --help");
+                                   "adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help");
 }
 
-int collect(const std::string& dir, SvgUnits units) {
+int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {
+    // An unfinished scan may have left the old manifest, or none yet.
+    struct stat marker {};
+    if (::lstat(joined(dir, std::string(scan_marker_name)).c_str(), &marker) == 0) {
+        say_error(interrupted_scan_message(dir));
+        return status_bad_manifest;
+    }
     const std::string manifest_path = joined(dir, "manifest.csv");
     auto content = read_whole_file(manifest_path);
     if (auto* error = std::get_if<int>(&content)) {
@@ -145,6 +156,10 @@ int collect(const std::string& dir, SvgUnits units) {
     const auto& rows = std::get<std::vector<ManifestRow>>(parsed);
     if (const auto problem = manifest_problem(rows)) {
         say_error(manifest_path + " " + *problem);
+        return status_bad_manifest;
+    }
+    if (const auto problem = mixed_settings_problem(rows); problem && !mixed_settings) {
+        say_error(manifest_path + " " + *problem + "; give --mixed-settings to collect them in one table");
         return status_bad_manifest;
     }
     std::vector<SpeciesEnergy> energies;
@@ -192,6 +207,7 @@ int run_collect(int argc, char** argv) {
     std::optional<std::string> dir;
     SvgUnits units = SvgUnits::kj_mol;
     bool options_done = false;
+    bool mixed_settings = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!options_done && (argument == "--units" || argument.starts_with("--units="))) {
@@ -213,6 +229,10 @@ int run_collect(int argc, char** argv) {
                                                "adductprep collect [DIR], or adductprep collect --help");
             return write_text(STDOUT_FILENO, collect_usage) ? status_ok : status_file_error;
         }
+        if (!options_done && argument == "--mixed-settings") {
+            mixed_settings = true;
+            continue;
+        }
         if (!options_done && argument == "--") {
             options_done = true;
             continue;
@@ -221,7 +241,7 @@ int run_collect(int argc, char** argv) {
             return usage_error(argument);
         dir = std::string(argument);
     }
-    return collect(dir.value_or("."), units);
+    return collect(dir.value_or("."), units, mixed_settings);
 }
 
 }  // namespace adductprep

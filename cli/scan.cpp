@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -22,8 +23,10 @@
 #include "workflow/manifest_merge.hpp"
 #include "formats/sha256.hpp"
 #include "formats/shown.hpp"
+#include "io/atomic_file.hpp"
 #include "io/file_batch.hpp"
 #include "workflow/manifest.hpp"
+#include "workflow/scan_state.hpp"
 #include "chem/reference_jobs.hpp"
 #include "workflow/scan_requests.hpp"
 #include "io/status.hpp"
@@ -48,7 +51,10 @@ constexpr std::string_view scan_usage =
     "molecule; formal charges summed), chosen by the extension (.xyz, .mol,\n"
     ".sdf, .sd) or --format; - is standard input (XYZ unless --format says\n"
     "otherwise). Writes one Gaussian job file per request into DIR, then\n"
-    "DIR/manifest.csv. A molecule's own charge carries into every job.\n"
+    "DIR/manifest.csv (with each job's route settings). A molecule's own charge\n"
+    "carries into every job. DIR/scan-incomplete is there while the scan runs:\n"
+    "left by an interrupted scan, it makes collect and submit refuse the folder\n"
+    "until the same scan is run again.\n"
     "\n"
     "Requests for each molecule:\n"
     "  adducts       each site x each group (run mode 0)\n"
@@ -205,6 +211,13 @@ bool names_option(std::string_view argument, std::string_view name) {
                                 argument[name.size()] == '=' && name.size() > 2);
 }
 
+bool has_control_byte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, char** argv, int& i,
                                              std::string_view argument, bool& known) {
     static constexpr std::string_view valued[] = {"-o",        "--groups",  "--sites",   "--acid-sites", "--nproc",
@@ -215,6 +228,10 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
         known = true;
         const auto value = option_value(argc, argv, i, argument, name);
         if (!value) return UsageError{std::string(name) + " needs a value"};
+        // A line end in --method1 would start a new line of every job file
+        // (a "--Link1--" of its own); no value has a use for control bytes.
+        if (has_control_byte(*value))
+            return UsageError{std::string(name) + ": '" + escaped(*value) + "' holds a control character"};
         if (name == "-o") {
             if (value->empty()) return UsageError{"-o: the folder name is empty"};
             options.folder = std::string(*value);
@@ -395,10 +412,26 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
         if (contact->distance < close_contact_limit) row.message = close_contact_warning(row.closest_contact);
     }
     row.status = "written";
+    row.method1 = options.method1;
+    row.method2 = options.method2;
+    row.solvent = options.solvent_model == 1 ? "pcm" : "smd";
+    row.nproc = std::to_string(options.processor_count);
+    row.mem = options.memory;
     Sink sink;
     default_program().write_job(sink, geometry, settings_for(options, job));
     job_text.content = std::move(sink.text);
     row.job_sha256 = sha256_hex(job_text.content);
+}
+
+// A geometry written as it stands gets the same width check as a built one:
+// a coordinate the job file can only show as asterisks is refused.
+void fill_reference(JobText& job_text, const ScanOptions& options, const ScanJob& job, const Outcome& geometry) {
+    if (!positions_fit(geometry, default_program().position_fits)) {
+        job_text.row.status = "refused";
+        job_text.row.message = std::string(coordinates_too_large);
+        return;
+    }
+    fill_written(job_text, options, job, geometry);
 }
 
 JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& molecule, std::string_view stem,
@@ -412,12 +445,12 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (job.kind != JobKind::anion && job.kind != JobKind::base) row.group = std::string(name_of(job.group));
     row.equivalent_sites = numbers_text(job.equivalent);
     if (job.kind == JobKind::base) {
-        fill_written(result, options, job, free_molecule(molecule, job.request.molecule_charge));
+        fill_reference(result, options, job, free_molecule(molecule, job.request.molecule_charge));
         return result;
     }
     if (job.kind == JobKind::acid) {
         if (job.group != Group::H) {
-            fill_written(result, options, job, isolated_acid(job.group));
+            fill_reference(result, options, job, isolated_acid(job.group));
             return result;
         }
         row.charge = "1";
@@ -625,6 +658,8 @@ const MoleculeFormat* format_for(const ScanOptions& options, const std::string& 
     return path == "-" ? format_named("xyz") : format_of_path(path);
 }
 
+std::string marker_path(const ScanOptions& options) { return options.folder + "/" + std::string(scan_marker_name); }
+
 int scan_all(const ScanOptions& options) {
     int status = status_ok;
     std::vector<ReadFile> inputs;
@@ -665,6 +700,13 @@ int scan_all(const ScanOptions& options) {
         // A file that is not our manifest stops the scan before it writes anything.
         auto earlier = earlier_rows(options);
         if (const int* failed = std::get_if<int>(&earlier)) return *failed;
+        // Until the manifest is in place the folder may hold a mix of this
+        // scan's files and an earlier one's: the marker says so to collect
+        // and submit, and goes when the scan ends cleanly.
+        if (const auto error = write_file_atomically(marker_path(options), scan_marker_text())) {
+            say_error(error->message);
+            return status_file_error;
+        }
     }
     Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}};
     scan.progress.shown = ::isatty(STDERR_FILENO) == 1;
@@ -675,6 +717,15 @@ int scan_all(const ScanOptions& options) {
         for (std::size_t k = 1; k <= count; ++k) {
             const ReadMolecule& read = input.file.molecules[k - 1];
             const std::string stem = molecule_stem(input.path, k, count);
+            // The stem names the job files, and the manifest and jobs.list
+            // hold one name per line: a line end (or any control byte) in it
+            // would break them.
+            if (has_control_byte(stem)) {
+                say_error("'" + escaped(input.path) + "': the molecule name '" + escaped(stem) +
+                          "' holds a control character; rename it");
+                status = status_unreadable_molecule;
+                continue;
+            }
             if (stem.size() > longest_stem) {
                 say_error("'" + input.path + "': the molecule name '" + stem + "' is longer than " +
                           std::to_string(longest_stem) + " characters; rename the file");
@@ -726,6 +777,10 @@ int scan_all(const ScanOptions& options) {
         return status_file_error;
     }
     if (const int written = write_merged_manifest(options, std::move(scan.rows)); written != status_ok) return written;
+    if (::unlink(marker_path(options).c_str()) != 0 && errno != ENOENT) {
+        say_error("can not remove '" + marker_path(options) + "': " + std::strerror(errno));
+        return status_file_error;
+    }
     return status;
 }
 

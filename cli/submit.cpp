@@ -24,6 +24,7 @@
 #include "io/console.hpp"
 #include "workflow/job_outputs.hpp"
 #include "workflow/manifest.hpp"
+#include "workflow/scan_state.hpp"
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
 #include "qm/programs.hpp"
@@ -63,11 +64,14 @@ constexpr std::string_view submit_usage =
     "  --mem SIZE         memory per task, e.g. 4G (the job files' %mem + margin)\n"
     "  --dry-run          write the two files and print the sbatch lines only\n"
     "                     (asks Slurm nothing: no squeue, no scontrol)\n"
+    "  --mixed-settings   run the jobs even when the manifest's rows were written\n"
+    "                     with different route settings (methods, solvent, ...)\n"
     "  --help             this text\n"
     "\n"
     "Status: 0 submitted or nothing to run, 2 usage, 65 manifest missing or\n"
     "malformed (or a job file or output it lists unreadable, gone, or changed\n"
-    "since the scan), 74 (or 9, 29) a file not writable, 69 sbatch missing,\n"
+    "since the scan; rows of different route settings; a scan into DIR that\n"
+    "did not finish), 74 (or 9, 29) a file not writable, 69 sbatch missing,\n"
     "refusing or giving no job id, or squeue failing.\n";
 
 struct SubmitArguments {
@@ -77,6 +81,7 @@ struct SubmitArguments {
     long max_array = 0;  // 0: ask scontrol
     bool memory_given = false;
     bool dry_run = false;
+    bool mixed_settings = false;
     bool help = false;
 };
 
@@ -137,6 +142,15 @@ std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view n
                                  "or 'export NAME=value' with --setup LINE");
         }
         slurm.program = std::get<std::vector<std::string>>(std::move(words));
+        // "--program=~/bin/g16" reaches us unexpanded (the shell expands a
+        // tilde only at the start of a word); a "~user/" form, or "~/"
+        // without a HOME, is refused rather than taken as a folder named "~".
+        if (slurm.program.front().starts_with("~")) {
+            const char* home = std::getenv("HOME");
+            if (!slurm.program.front().starts_with("~/") || home == nullptr || home[0] != '/')
+                return usage_failure("--program '" + on_one_line(value) +
+                                     "': only ~/ (with HOME set) is expanded; give the full path");
+        }
         slurm.program.front() = program_path(slurm.program.front());
     } else if (name == "--setup") {
         for (const char c : value) {
@@ -185,6 +199,8 @@ std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** a
             arguments.help = true;
         } else if (argument == "--dry-run") {
             arguments.dry_run = true;
+        } else if (argument == "--mixed-settings") {
+            arguments.mixed_settings = true;
         } else if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
             if (equals == std::string_view::npos && i + 1 == argc) return usage_failure(std::string(name) + " needs a value");
             const std::string value(equals == std::string_view::npos ? std::string_view(argv[++i]) : argument.substr(equals + 1));
@@ -391,10 +407,31 @@ std::optional<Failure> say(std::string_view text) {
     return Failure{status_file_error, std::string("can not write standard output: ") + std::strerror(errno)};
 }
 
+// A folder whose last scan did not finish (looked at before the manifest,
+// which may be the old one or missing), or whose jobs were written with
+// different route settings, is not run as one array (unless told to mix).
+std::optional<Failure> unfinished_scan_failure(const SubmitArguments& arguments) {
+    struct stat info {};
+    if (::lstat(in_folder(arguments.folder, std::string(scan_marker_name)).c_str(), &info) == 0)
+        return Failure{status_bad_manifest, interrupted_scan_message(arguments.folder)};
+    return std::nullopt;
+}
+
+std::optional<Failure> mixed_settings_failure(const SubmitArguments& arguments, const std::vector<ManifestRow>& rows,
+                                              const std::string& manifest_path) {
+    if (arguments.mixed_settings) return std::nullopt;
+    if (const auto problem = mixed_settings_problem(rows))
+        return Failure{status_bad_manifest, manifest_path + " " + *problem + "; give --mixed-settings to run them in one array"};
+    return std::nullopt;
+}
+
 std::optional<Failure> submit(SubmitArguments& arguments) {
+    if (auto failure = unfinished_scan_failure(arguments)) return failure;
     const std::string manifest_path = arguments.folder + "/manifest.csv";
     auto rows = read_manifest(manifest_path);
     if (auto* failure = std::get_if<Failure>(&rows)) return std::move(*failure);
+    if (auto failure = mixed_settings_failure(arguments, std::get<std::vector<ManifestRow>>(rows), manifest_path))
+        return failure;
     auto selected = select_unfinished(arguments.folder, std::get<std::vector<ManifestRow>>(rows), manifest_path);
     if (auto* failure = std::get_if<Failure>(&selected)) return std::move(*failure);
     Selection& selection = std::get<Selection>(selected);
@@ -459,8 +496,13 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
         }
         const auto job_id = parsable_job_id(answer.output);
         if (!job_id) {
+            // sbatch took the script (it ended well) but said something else
+            // than an id: the array may well be queued, and a second submit
+            // would run every job twice.
             return Failure{status_sbatch_unavailable,
-                           "sbatch answered '" + on_one_line(answer.output) + "', not a job id" + before};
+                           "sbatch accepted " + absolute + "/jobs.sbatch but its answer holds no job id, so the "
+                           "array may be queued all the same: check squeue before submitting again; sbatch said: '" +
+                               on_one_line(answer.output, 2000) + "'" + before};
         }
         std::string line = "submitted job array " + *job_id + " (" + decimal(static_cast<long long>(part.size)) +
                            (part.size == 1 ? " task" : " tasks");

@@ -7,10 +7,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "io/status.hpp"
@@ -31,8 +33,20 @@ volatile sig_atomic_t pending = 0;
 
 constexpr std::array<int, 4> cleanup_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+// The temporaries of a file batch, not yet renamed: their names one after
+// another, each ending in a NUL, in memory taken with malloc (never inside
+// the handler). Changed only while the signals below are blocked.
+struct PendingBatch {
+    char* names = nullptr;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+};
+PendingBatch pending_batch;
+
 extern "C" void remove_temporary_and_die(int signal_number) {
     if (pending != 0) ::unlink(pending_name.data());
+    for (std::size_t at = 0; at < pending_batch.used; at += std::strlen(pending_batch.names + at) + 1)
+        ::unlink(pending_batch.names + at);
     // Dies of the same signal, so that the parent sees what happened: the
     // handler was reset on entry and the signal is blocked until it returns.
     ::raise(signal_number);
@@ -202,6 +216,38 @@ std::optional<FileError> finish_direct(ReplacedFile& file, int write_error) {
 }
 
 }  // namespace
+
+int open_batch_temporary(const std::string& path, mode_t mode, std::string& name) {
+    install_cleanup_handlers();
+    const SignalsBlocked blocked;
+    const std::size_t needed = pending_batch.used + path.size() + 16;
+    if (needed > pending_batch.capacity) {
+        const std::size_t capacity = std::max(needed, 2 * pending_batch.capacity);
+        void* grown = std::realloc(pending_batch.names, capacity);
+        if (grown == nullptr) {
+            errno = ENOMEM;
+            return -1;
+        }
+        pending_batch.names = static_cast<char*>(grown);
+        pending_batch.capacity = capacity;
+    }
+    const int fd = open_temporary_beside(path, mode, name);
+    if (fd < 0) return fd;
+    if (pending_batch.used + name.size() + 1 > pending_batch.capacity) {
+        // Longer than the room kept: the file is not registered, so it goes.
+        close_and_remove(fd, name);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(pending_batch.names + pending_batch.used, name.c_str(), name.size() + 1);
+    pending_batch.used += name.size() + 1;
+    return fd;
+}
+
+void forget_batch_temporaries() {
+    const SignalsBlocked blocked;
+    pending_batch.used = 0;
+}
 
 int open_temporary_beside(const std::string& path, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {

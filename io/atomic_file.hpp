@@ -54,6 +54,14 @@ void remove_pending_temporary();
 // sets `name`; -1 with errno set when no temporary could be created.
 int open_temporary_beside(const std::string& path, mode_t mode, std::string& name);
 
+// As open_temporary_beside, for a file batch: the temporary is also
+// recorded, so that SIGINT, SIGTERM, SIGHUP or SIGPIPE remove it (with every
+// other one recorded) before the program dies.
+int open_batch_temporary(const std::string& path, mode_t mode, std::string& name);
+
+// Forgets the recorded batch temporaries: they were renamed or removed.
+void forget_batch_temporaries();
+
 // Writes all of `content`, again after an interrupted write; false with the
 // reason in `error` (ENOSPC for a write that wrote nothing).
 bool write_all(int fd, std::string_view content, int& error);

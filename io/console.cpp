@@ -21,17 +21,46 @@ bool write_text(int fd, std::string_view text) {
     return true;
 }
 
-void say_error_line(std::string_view head, std::string_view message) {
+namespace {
+
+// A control byte in a name (ESC, BEL, a carriage return) would act on the
+// terminal that shows the message: it is shown as \xNN instead. The line is
+// built in `line` when it fits, else sent in parts.
+struct SafeLine {
     std::array<char, 4096> line;
-    if (head.size() + message.size() < line.size()) {
-        const auto end = std::copy(message.begin(), message.end(), std::copy(head.begin(), head.end(), line.begin()));
-        *end = '\n';
-        write_text(STDERR_FILENO, std::string_view(line.data(), static_cast<std::size_t>(end - line.begin()) + 1));
-        return;
+    std::size_t used = 0;
+
+    void put(std::string_view text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f) {
+                constexpr char hex[] = "0123456789abcdef";
+                const char shown[4] = {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+                for (const char s : shown) put_byte(s);
+            } else {
+                put_byte(c);
+            }
+        }
     }
-    write_text(STDERR_FILENO, head);
-    write_text(STDERR_FILENO, message);
-    write_text(STDERR_FILENO, "\n");
+    void put_byte(char c) {
+        if (used == line.size()) flush();
+        line[used++] = c;
+    }
+    void flush() {
+        write_text(STDERR_FILENO, std::string_view(line.data(), used));
+        used = 0;
+    }
+};
+
+}  // namespace
+
+void say_error_line(std::string_view head, std::string_view message) {
+    SafeLine safe;
+    safe.put(head);
+    safe.put(message);
+    if (safe.used == safe.line.size()) safe.flush();
+    safe.line[safe.used++] = '\n';
+    safe.flush();
 }
 
 int usage_error(std::string_view head, std::string_view problem, std::string_view usage) {

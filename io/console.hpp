@@ -13,6 +13,7 @@ bool write_text(int fd, std::string_view text);
 // line end on standard error. The line is put together without allocating, so
 // that running out of memory can still be reported, and goes out in one
 // write when it fits, so that other writers on the same terminal do not cut it.
+// Control bytes (from a file name or a comment) are shown as \xNN.
 void say_error_line(std::string_view head, std::string_view message);
 
 // "<head><problem>; usage: <usage>" on standard error; returns the usage status.

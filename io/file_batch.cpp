@@ -1,6 +1,7 @@
 #include "io/file_batch.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +22,16 @@ FileError file_error(const std::string& path, std::string_view what, int error) 
 
 std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
     const std::string path = batch.folder + "/" + std::string(name);
+    // As for a single file: a file this user may not write is not replaced
+    // behind its back.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        return file_error(path, "replace", EACCES);
+    }
     std::string temporary;
     // Permission bits as for every file the program writes: 0666 less the umask.
-    const int fd = open_temporary_beside(path, 0666, temporary);
+    const int fd = open_batch_temporary(path, 0666, temporary);
     if (fd < 0) return file_error(path, "create a temporary file for", errno);
     int error = 0;
     if (!write_all(fd, content, error)) {
@@ -67,6 +75,7 @@ std::optional<FileError> commit_files(FileBatch& batch) {
         }
     }
     batch.staged.clear();
+    forget_batch_temporaries();
     const bool synced = ::fsync(folder) == 0;
     const int error = errno;
     ::close(folder);
@@ -77,6 +86,7 @@ std::optional<FileError> commit_files(FileBatch& batch) {
 void discard_files(FileBatch& batch) {
     for (const auto& staged : batch.staged) close_and_remove(-1, staged.first);
     batch.staged.clear();
+    forget_batch_temporaries();
 }
 
 }  // namespace adductprep

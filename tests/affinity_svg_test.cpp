@@ -66,7 +66,19 @@ TEST(AffinitySvg, BestSitesAndKilocalories) {
 
 TEST(AffinitySvg, NamesAreEscaped) {
     const std::string svg = affinity_svg_text({adduct("a<b>&\"c\x01\xff", "1", "Li", 0.1, 0.1)});
-    EXPECT_NE(svg.find(">a&lt;b&gt;&amp;&quot;c??"), std::string::npos) << svg;
+    // The control byte as '?', the stray FF byte as U+FFFD: the file stays well-formed.
+    EXPECT_NE(svg.find(">a&lt;b&gt;&amp;&quot;c?\xEF\xBF\xBD"), std::string::npos) << svg;
+}
+
+// A file name in another encoding, or bytes a UTF-8 decoder must refuse:
+// each ill-formed part becomes U+FFFD (checked against CPython's decoder,
+// bytes.decode("utf-8", "replace"), which follows the same rule).
+TEST(AffinitySvg, IllFormedUtf8InNamesBecomesReplacementCharacters) {
+    const std::string svg =
+        affinity_svg_text({adduct("x\xF5\xC0\xAF\xED\xA0\x80\xEF\xBF\xBE\xE2\x82", "1", "Li", 0.1, 0.1)});
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_NE(svg.find(">x" + r + r + r + r + r + r + r + r + " "), std::string::npos) << svg;
+    for (const char* never : {"\xF5", "\xC0", "\xED\xA0", "\xEF\xBF\xBE"}) EXPECT_EQ(svg.find(never), std::string::npos);
 }
 
 TEST(AffinitySvg, NothingToDrawStillGivesAPicture) {

@@ -11,6 +11,8 @@ namespace {
 std::string header() { return std::string(manifest_header) + "\n"; }
 // Manifests written before the job_sha256 column: 17 fields a row.
 std::string old_header() { return std::string(manifest_header_without_digest) + "\n"; }
+// Manifests with the digest but written before the route settings: 18 fields.
+std::string digest_header() { return std::string(manifest_header_without_settings) + "\n"; }
 
 // Pieces appended in turn (a chain of + on strings trips a false -Wrestrict in GCC 12).
 std::string joined(std::initializer_list<std::string_view> pieces) {
@@ -36,8 +38,8 @@ TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
     // Quoted where a comma, a quotation mark or a line end is inside; doubled quotes.
     EXPECT_EQ(text, joined({header(),
                             "pyridine_N1_BF3.com,pyridine,,\"pyridine, BF3 on \"\"N1\"\"\",adduct,,,,,,,,,,"
-                            "1.843 F12-H5,refused,\"line one\nline two\",ab01\n"
-                            ",,,,acid,,,,,H,,,,,,,,\n"}));
+                            "1.843 F12-H5,refused,\"line one\nline two\",ab01,,,,,\n"
+                            ",,,,acid,,,,,H,,,,,,,,,,,,,\n"}));
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const auto& rows = std::get<std::vector<ManifestRow>>(parsed);
@@ -78,8 +80,9 @@ TEST(Manifest, ReportsTheLineOfEachProblem) {
         {old_header() + "a.com,\"open\n", 2, "not closed"},
         {old_header() + "a\"b,a,1,t,base,,,,,,,0,1,,,written,\n", 2, "quotation mark inside"},
         {old_header() + "\"a\"b,a,1,t,base,,,,,,,0,1,,,written,\n", 2, "after the closing"},
-        // The current header wants the digest column too.
-        {joined({header(), good}), 2, "17 fields, expected 18"},
+        // The digest header wants the digest column too, the current one the settings as well.
+        {joined({digest_header(), good}), 2, "17 fields, expected 18"},
+        {joined({header(), good}), 2, "17 fields, expected 23"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -169,6 +172,43 @@ TEST(Sha256, MatchesThePublishedDigests) {
     EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(sha256_hex(std::string(1000000, 'a')),
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// The route settings are the last five columns; a name a spreadsheet would
+// take for a formula is written with an apostrophe and read back without it.
+TEST(Manifest, RouteSettingsAndFormulaLikeNamesReadBack) {
+    ManifestRow row;
+    row.file = "-x_base.com";
+    row.molecule = "-x";
+    row.title = "=cmd|' /C calc'!A0 - free molecule";
+    row.kind = "base";
+    row.charge = "-1";
+    row.status = "written";
+    row.method1 = "B3LYP/6-31G(d)";
+    row.method2 = "M06-2X/def2-TZVP";
+    row.solvent = "smd";
+    row.nproc = "4";
+    row.mem = "500MB";
+    row.job_sha256 = "ab01";
+    const std::string text = manifest_text({row});
+    EXPECT_EQ(text, std::string(manifest_header) + "\n" +
+                        "'-x_base.com,'-x,,'=cmd|' /C calc'!A0 - free molecule,base,,,,,,,-1,,,,written,,ab01,"
+                        "B3LYP/6-31G(d),M06-2X/def2-TZVP,smd,4,500MB\n");
+    const auto parsed = parse_manifest(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
+    const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);
+    EXPECT_EQ(back.file, row.file);
+    EXPECT_EQ(back.molecule, row.molecule);
+    EXPECT_EQ(back.title, row.title);
+    EXPECT_EQ(back.charge, "-1");
+    EXPECT_EQ(back.method1, row.method1);
+    EXPECT_EQ(back.method2, row.method2);
+    EXPECT_EQ(back.solvent, "smd");
+    EXPECT_EQ(back.nproc, "4");
+    EXPECT_EQ(back.mem, "500MB");
+    EXPECT_EQ(back.job_sha256, "ab01");
+    // A full row under an older header is an error.
+    EXPECT_TRUE(std::holds_alternative<ManifestError>(parse_manifest(digest_header() + text.substr(text.find('\n') + 1))));
 }
 
 }  // namespace

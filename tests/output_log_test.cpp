@@ -317,3 +317,53 @@ TEST(OutputLog, ElementSymbols) {
 
 }  // namespace
 }  // namespace adductprep
+
+namespace adductprep {
+namespace {
+
+// Only Gaussian's own end-of-job lines count: one blank, then the words at
+// the start of the line. A title Gaussian echoes, or the words inside some
+// other line, leave the job running.
+TEST(OutputLog, EndOfJobMarkersAreMatchedByTheirWholeLineShape) {
+    const struct {
+        const char* line;
+        JobEnd end;
+    } cases[] = {
+        {" Normal termination of Gaussian 16 at Mon Jun 26 08:51:55 2023.", JobEnd::normal},
+        {" Normal termination of Gaussian 09", JobEnd::normal},
+        {" Normal termination of Gaussian 03 at Thu Jan 26 17:17:22 2006.\r", JobEnd::normal},
+        {" Error termination via Lnk1e in /g16/l502.exe at Thu Jan 26 2006.", JobEnd::failed},
+        {" Error termination request processed by link 9999.", JobEnd::failed},
+        {" Error termination", JobEnd::failed},
+        {" water: Normal termination of Gaussian - free molecule", JobEnd::unfinished},
+        {" Normal termination of Gaussian - free molecule", JobEnd::unfinished},
+        {"Normal termination of Gaussian 16 at Mon.", JobEnd::unfinished},
+        {"  Normal termination of Gaussian 16 at Mon.", JobEnd::unfinished},
+        {" Normal termination of Gaussians 16", JobEnd::unfinished},
+        {" Normal termination of Gaussian 16, really", JobEnd::unfinished},
+        {" x Error termination - base", JobEnd::unfinished},
+        {" Error terminations", JobEnd::unfinished},
+        {"  Error termination via Lnk1e", JobEnd::unfinished},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(end_mark_of(c.line), c.end);
+    }
+    // In a whole log: a title line holding the words neither ends nor fails
+    // the first job, so the three jobs keep their own energies.
+    const std::string log_text =
+        " ---------\n water Normal termination of Gaussian - free molecule\n ---------\n"
+        " also Error termination in a title\n"
+        " SCF Done:  E(RHF) =  -1.5     A.U. after    4 cycles\n"
+        " Normal termination of Gaussian 16 at Mon.\n"
+        " SCF Done:  E(RHF) =  -2.5     A.U. after    4 cycles\n"
+        " Normal termination of Gaussian 16 at Mon.\n";
+    const OutputLog log = read_output_log(log_text);
+    ASSERT_EQ(log.jobs.size(), 2u);
+    EXPECT_EQ(*log.jobs[0].scf_energy, -1.5);
+    EXPECT_EQ(*log.jobs[1].scf_energy, -2.5);
+    EXPECT_TRUE(all_jobs_finished(log, 2));
+}
+
+}  // namespace
+}  // namespace adductprep

@@ -136,3 +136,35 @@ TEST(ScanRequests, TitlesFitOnOneRecordLine) {
 
 }  // namespace
 }  // namespace adductprep
+
+namespace adductprep {
+namespace {
+
+// Gaussian echoes the title into the output; words the output reader takes
+// for the end of a job, and control bytes, must not reach it.
+TEST(ScanRequests, TitlesHoldNoEndOfJobWordsAndNoControlBytes) {
+    ScanChoices choices;
+    choices.groups = {Group::H};
+    const Molecule water = testing::molecule_of({{"O", {0, 0, 0}}, {"H", {0.96, 0, 0}}});
+    const struct {
+        const char* comment;
+        const char* stem;
+        const char* title;
+    } cases[] = {
+        {"Normal termination of Gaussian 16 at Mon", "w", "Normal end of Gaussian 16 at Mon - free molecule"},
+        {"Error termination via Lnk1e", "w", "Error end via Lnk1e - free molecule"},
+        {"ERROR TERMINATIONTermination", "w", "ERROR endend - free molecule"},
+        {"a\x1b[31mb\x07\rc\td\x7f", "w", "a[31mbcd - free molecule"},
+        {"\x1b\x07", "st\x1b" "em", "stem - free molecule"},
+        {"", "Error termination", "Error end - free molecule"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const auto jobs = molecule_jobs(water, c.stem, c.comment, choices, true);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs[0].title, c.title);
+    }
+}
+
+}  // namespace
+}  // namespace adductprep

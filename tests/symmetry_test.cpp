@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/xyz_format.hpp"
+#include "chem/bond_limits.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {
@@ -186,6 +187,52 @@ TEST(SymmetryClasses, MembersListTheAtomFirst) {
     const std::vector<std::int32_t> classes = symmetry_classes(pyridine());
     EXPECT_EQ(class_members(classes, 6), (std::vector<std::int32_t>{6, 2}));
     EXPECT_EQ(class_members(classes, 1), (std::vector<std::int32_t>{1}));
+}
+
+}  // namespace
+}  // namespace adductprep
+
+namespace adductprep {
+namespace {
+
+// The bond graph found through cells must be the one every pair gives: a
+// random cloud of bondable and unbondable elements (bonds across cell
+// borders, at all distances), plus atoms far out, huge and not-a-number.
+TEST(BondGraph, CellsGiveTheSameBondsAsEveryPair) {
+    const char* symbols[] = {"H", "C", "N", "O", "Cl", "Si", "Fe"};
+    std::vector<testing::PlacedAtom> atoms;
+    unsigned state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+    };
+    for (int k = 0; k < 600; ++k)
+        atoms.push_back({symbols[k % 7], {next() * 12 - 6, next() * 12 - 6, next() * 12 - 6}});
+    atoms.push_back({"C", {1e300, 0, 0}});
+    atoms.push_back({"C", {1e300, 0, 1.5}});
+    atoms.push_back({"C", {-1e15, 2, 2}});
+    atoms.push_back({"C", {std::nan(""), 0, 0}});
+    atoms.push_back({"C", {2.4, 0, 0}});  // 2.4 apart across a cell border: a Si-Si limit
+    atoms.push_back({"Si", {4.8, 0, 0}});
+    Molecule molecule;
+    for (const testing::PlacedAtom& atom : atoms) {
+        const std::string padded = std::string(atom.symbol) + "  ";
+        add_atom(molecule, Symbol{padded[0], padded[1]}, atom.at);
+    }
+    molecule.atom_count = static_cast<std::int32_t>(molecule.symbols.size());
+    const auto graph = bond_graph(molecule);
+    const std::size_t n = molecule.positions.size();
+    ASSERT_EQ(graph.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<std::int32_t> expected;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            const auto limit = bond_limit(molecule.elements[std::min(i, j)], molecule.elements[std::max(i, j)]);
+            if (limit && distance(molecule.positions[std::min(i, j)], molecule.positions[std::max(i, j)]) <= *limit)
+                expected.push_back(static_cast<std::int32_t>(j + 1));
+        }
+        ASSERT_EQ(graph[i], expected) << "atom " << i + 1;
+    }
 }
 
 }  // namespace

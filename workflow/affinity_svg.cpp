@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "formats/utf8.hpp"
 #include "workflow/affinity_table.hpp"
 #include "qm/programs.hpp"
 
@@ -28,32 +29,18 @@ struct Bar {
 };
 
 // Text safe inside an XML element or attribute: markup characters escaped,
-// control bytes and bytes that are not UTF-8 shown as '?'.
+// control bytes shown as '?', and ill-formed UTF-8 (a file name in another
+// encoding) as U+FFFD, so that the picture always parses.
 std::string xml_text(std::string_view raw) {
     std::string out;
-    for (std::size_t i = 0; i < raw.size();) {
-        const auto byte = static_cast<unsigned char>(raw[i]);
-        if (byte < 0x80) {
-            if (raw[i] == '&') out += "&amp;";
-            else if (raw[i] == '<') out += "&lt;";
-            else if (raw[i] == '>') out += "&gt;";
-            else if (raw[i] == '"') out += "&quot;";
-            else if (byte < 0x20 || byte == 0x7f) out += '?';
-            else out += raw[i];
-            ++i;
-            continue;
-        }
-        const std::size_t length = byte >= 0xf0 && byte < 0xf5 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
-        bool valid = length != 0 && i + length <= raw.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(raw[i + k]) & 0xc0) == 0x80;
-        if (valid) {
-            out += raw.substr(i, length);
-            i += length;
-        } else {
-            out += '?';
-            ++i;
-        }
+    for (const char c : valid_utf8(raw)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if (byte < 0x20 || byte == 0x7f) out += '?';
+        else out += c;
     }
     return out;
 }

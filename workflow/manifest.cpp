@@ -10,13 +10,18 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::size_t column_count = 18;
+constexpr std::size_t column_count = 23;
+// Manifests written before the settings (the last five columns) and before
+// the digest (the five and one more) are still read.
+constexpr std::size_t columns_without_settings = 18;
+constexpr std::size_t columns_without_digest = 17;
 
 std::array<std::string*, column_count> columns_of(ManifestRow& row) {
     return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
-            &row.closest_contact, &row.status, &row.message, &row.job_sha256};
+            &row.closest_contact, &row.status, &row.message, &row.job_sha256,
+            &row.method1, &row.method2, &row.solvent, &row.nproc, &row.mem};
 }
 
 // One record split into fields, starting at `at`; moves `at` past the
@@ -114,10 +119,12 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-    const bool with_digest = header == manifest_header;
-    if (!with_digest && header != manifest_header_without_digest)
+    const std::size_t fields_expected = header == manifest_header                    ? column_count
+                                        : header == manifest_header_without_settings ? columns_without_settings
+                                        : header == manifest_header_without_digest   ? columns_without_digest
+                                                                                     : 0;
+    if (fields_expected == 0)
         return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
-    const std::size_t fields_expected = with_digest ? column_count : column_count - 1;
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
     reader.line = 2;
     std::vector<ManifestRow> rows;
@@ -131,7 +138,7 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
                                            std::to_string(fields_expected)};
         ManifestRow row;
         const auto columns = columns_of(row);
-        for (std::size_t i = 0; i < fields_expected; ++i) *columns[i] = std::move(fields[i]);
+        for (std::size_t i = 0; i < fields_expected; ++i) *columns[i] = csv_field_text(std::move(fields[i]));
         if (!row.file.empty()) {
             if (const auto problem = file_name_problem(row.file))
                 return ManifestError{line, "the file '" + on_one_line(row.file) + "' " + *problem};

@@ -12,6 +12,13 @@ namespace adductprep {
 
 inline constexpr std::string_view manifest_header =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
+    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256,"
+    "method1,method2,solvent,nproc,mem";
+
+// The header of manifests written before the route settings were recorded:
+// still read, with the settings columns empty (unknown).
+inline constexpr std::string_view manifest_header_without_settings =
+    "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
     "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256";
 
 // The header of manifests written before the job_sha256 column: still read
@@ -40,6 +47,13 @@ struct ManifestRow {
     std::string status;               // written or refused
     std::string message;              // the refusal's record, or why an acid has no job
     std::string job_sha256;           // SHA-256 of the job file as the scan wrote it; empty without a job
+    // The route settings the job file was written with (empty for a row
+    // without a job file, and in a manifest from before they were recorded).
+    std::string method1;              // the first two jobs' method
+    std::string method2;              // the solvation job's method
+    std::string solvent;              // pcm or smd
+    std::string nproc;                // %nprocshared
+    std::string mem;                  // %mem
 };
 
 // The header line and one line per row, each ended by "\n".

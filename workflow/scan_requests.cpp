@@ -40,12 +40,45 @@ Request request_for(std::int32_t run_mode, std::int32_t site, Group group, bool 
     return request;
 }
 
+// Gaussian echoes the title into its output, where the reader looks for
+// "Normal termination" and "Error termination" to tell where each job
+// ends. A comment that holds those words would pass for an end of job, so
+// "termination" in any letter case becomes "end"; control bytes (a tab, an
+// escape, a carriage return) are dropped, as Gaussian reads a title as
+// plain text.
+std::string neutral_title_text(std::string_view text) {
+    constexpr std::string_view word = "termination";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto is_word = [&] {
+            if (text.size() - i < word.size()) return false;
+            for (std::size_t k = 0; k < word.size(); ++k) {
+                char c = text[i + k];
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                if (c != word[k]) return false;
+            }
+            return true;
+        };
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (is_word()) {
+            out += "end";
+            i += word.size();
+            continue;
+        }
+        if (byte >= 0x20 && byte != 0x7f) out += text[i];
+        ++i;
+    }
+    return out;
+}
+
 // The title is one record of the job file: a leading blank and at most 79
 // characters, so a long comment is cut to leave room for what was built.
 std::string with_comment(std::string_view comment, std::string_view stem, const std::string& what) {
     constexpr std::size_t title_limit = 79;
     const std::string tail = " - " + what;
-    std::string_view head = comment.empty() ? stem : comment;
+    const std::string neutral = neutral_title_text(comment);
+    const std::string neutral_stem = neutral_title_text(stem);
+    std::string_view head = neutral.empty() ? neutral_stem : neutral;
     const std::size_t room = title_limit > tail.size() ? title_limit - tail.size() : 0;
     if (head.size() > room) head = head.substr(0, room);
     while (!head.empty() && head.back() == ' ') head.remove_suffix(1);

@@ -16,8 +16,6 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::string_view normal_end_mark = "Normal termination of Gaussian";
-constexpr std::string_view error_end_mark = "Error termination";
 constexpr std::string_view energy_mark = "SCF Done:";
 constexpr std::string_view charge_mark = "Charge =";
 // The first column title of an orientation block ("Input orientation:",
@@ -323,7 +321,7 @@ void read_line(OutputLogReader& r, std::string_view line) {
             }
             break;
         case 'N':
-            if (text.starts_with(normal_end_mark)) {
+            if (end_mark_of(line) == JobEnd::normal) {
                 job.end = JobEnd::normal;
                 r.in_job = false;
             }
@@ -332,7 +330,7 @@ void read_line(OutputLogReader& r, std::string_view line) {
             // Gaussian runs no later step after an error, so whatever follows
             // an error termination (timings, a second error line) still
             // belongs to the failed job.
-            if (text.starts_with(error_end_mark)) {
+            if (end_mark_of(line) == JobEnd::failed) {
                 job.end = JobEnd::failed;
                 r.failed = true;
             }
@@ -350,6 +348,33 @@ std::string lower(std::string_view text) {
 }
 
 }  // namespace
+
+JobEnd end_mark_of(std::string_view line) {
+    // Gaussian writes its end-of-job lines in column 2, after one blank:
+    //   " Normal termination of Gaussian 16 at Mon Jun 26 08:51:55 2023."
+    //   " Error termination via Lnk1e in /g16/l502.exe at Thu Jan 26 2006."
+    //   " Error termination request processed by link 9999."
+    // The same words elsewhere in a line (a title Gaussian echoes, a
+    // comment) are not an end of job.
+    constexpr std::string_view normal = " Normal termination of Gaussian";
+    constexpr std::string_view error = " Error termination";
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with(normal)) {
+        // The version number follows, then " at <date>." or nothing.
+        std::string_view rest = line.substr(normal.size());
+        if (rest.empty() || rest.front() != ' ') return JobEnd::unfinished;
+        rest.remove_prefix(1);
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        if (digits == 0) return JobEnd::unfinished;
+        rest.remove_prefix(digits == std::string_view::npos ? rest.size() : digits);
+        return rest.empty() || rest.starts_with(" at ") ? JobEnd::normal : JobEnd::unfinished;
+    }
+    if (line.starts_with(error)) {
+        const std::string_view rest = line.substr(error.size());
+        return rest.empty() || rest.front() == ' ' ? JobEnd::failed : JobEnd::unfinished;
+    }
+    return JobEnd::unfinished;
+}
 
 void read_output_block(OutputLogReader& r, std::string_view block) {
     // A line cut by the previous block first.

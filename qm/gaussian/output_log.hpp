@@ -81,6 +81,11 @@ OutputLog finish_output_log(OutputLogReader& reader);
 // The whole output at once (tests, small files).
 OutputLog read_output_log(std::string_view text);
 
+// What one line of the output says about the end of its job: `normal` or
+// `failed` for Gaussian's own end-of-job line, `unfinished` for any other
+// line, including one that merely contains those words.
+JobEnd end_mark_of(std::string_view line);
+
 // True when the log holds `expected_jobs` jobs (or more), each ended normally,
 // and nothing failed to parse.
 bool all_jobs_finished(const OutputLog& log, std::size_t expected_jobs = 3);

@@ -48,6 +48,9 @@ manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbou
 # for manifests made by hand in the tests, without digests.
 manifest_header_without_digest='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
 
+# The columns after those, in a manifest that records each job's route settings.
+settings_header='method1,method2,solvent,nproc,mem'
+
 # The formaldehyde deck with job file name $1 and site atom $2 (default 2).
 deck() {
     printf '%s\n' 4 formaldehyde \

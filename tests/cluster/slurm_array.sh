@@ -127,7 +127,7 @@ jobs='acid_BH3.com formaldehyde_C1_BH3.com formaldehyde_O2_BH3.com formaldehyde_
 [ "$(cd "$scan" && ls -- *.com | sort | tr '\n' ' ' | sed 's/ $//')" = "$jobs" ] ||
     fail "scan wrote: $(cd "$scan" && ls -A | tr '\n' ' ')"
 # Every job file the scan wrote is a row with status written, and no other.
-written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 2) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
+written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 7) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$written" = "$jobs" ] || fail "manifest rows with a job file: $written"
 
 # The stand-in Gaussian: reads its job file on standard input like g16, finds

@@ -1,0 +1,42 @@
+#include "workflow/scan_state.hpp"
+
+namespace adductprep {
+
+std::string scan_marker_text() {
+    return "An adductprep scan into this folder started and did not finish (interrupted, or stopped by an error).\n"
+           "The job files may mix the old scan's and the new one's, and manifest.csv may be the old one.\n"
+           "Run the same scan again: it rewrites every job file and the manifest, then removes this file.\n";
+}
+
+std::string interrupted_scan_message(std::string_view folder) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return "the last scan into " + std::string(folder) + " did not finish (" + path + std::string(scan_marker_name) +
+           " is there): its job files and manifest may not match; run the same scan again first";
+}
+
+std::string route_settings_text(const ManifestRow& row) {
+    if (row.method1.empty() && row.method2.empty() && row.solvent.empty() && row.nproc.empty() && row.mem.empty())
+        return "unknown";
+    return "method1=" + row.method1 + "; method2=" + row.method2 + "; solvent=" + row.solvent + "; nproc=" + row.nproc +
+           "; mem=" + row.mem;
+}
+
+std::optional<std::string> mixed_settings_problem(const std::vector<ManifestRow>& rows) {
+    std::optional<std::string> first;
+    std::size_t first_line = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].status != "written") continue;
+        const std::string settings = route_settings_text(rows[i]);
+        if (!first) {
+            first = settings;
+            first_line = i + 1;
+        } else if (settings != *first) {
+            return "mixes jobs written with different route settings: row " + std::to_string(first_line) + " '" +
+                   *first + "', row " + std::to_string(i + 1) + " '" + settings + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace adductprep
