@@ -13,12 +13,15 @@ allowed_for() {
         chem) echo "chem" ;;
         text) echo "chem text" ;;
         gaussian) echo "chem text gaussian" ;;
-        app) echo "chem text gaussian app" ;;
+        io) echo "io" ;;
+        qm/xtb) echo "chem qm" ;;
+        workflow) echo "chem text gaussian io qm app workflow" ;;
+        app) echo "chem text gaussian io qm workflow app" ;;
     esac
 }
 
 checked=0
-for layer in chem text gaussian app; do
+for layer in chem text gaussian io qm/xtb workflow app; do
     allowed=" $(allowed_for "$layer") "
     for file in "$src/$layer"/*.hpp "$src/$layer"/*.cpp; do
         [ -e "$file" ] || continue

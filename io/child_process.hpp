@@ -1,0 +1,40 @@
+#pragma once
+// Running another program as a child process, without a shell: the program
+// is looked up on PATH, started in a folder of its choosing with its output
+// going to files there, and stopped when it outlives its time.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace adductprep {
+
+struct ChildRun {
+    std::vector<std::string> arguments;    // arguments[0] is the program, looked up on PATH unless it holds a '/'
+    std::string folder;                    // working folder of the child; must exist
+    std::vector<std::string> environment;  // "NAME=value" set on top of this process's environment
+    std::string output_file;               // standard output, created in `folder`
+    std::string error_file;                // standard error, created in `folder`
+    double time_limit = 0;                 // seconds; 0 for none
+};
+
+enum class ChildEnd { exited, signalled, timed_out, not_started };
+
+struct ChildResult {
+    ChildEnd end = ChildEnd::not_started;
+    int code = 0;         // exit status, signal number, or errno when not started
+    double seconds = 0;   // wall time from start to end
+};
+
+// The full path of `program` found on PATH (or `program` itself when it holds
+// a '/' and is executable); nothing when there is none.
+std::optional<std::string> find_program(const std::string& program);
+
+// Starts the child, waits for it and, past the time limit, kills it (SIGKILL).
+// Safe to call from several threads at once.
+ChildResult run_child(const ChildRun& run);
+
+// "exited with status 3", "was killed by signal 9", "took longer than 600 s",
+// "could not be started: No such file or directory".
+std::string child_end_text(const ChildResult& result, double time_limit);
+
+}  // namespace adductprep
