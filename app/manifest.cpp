@@ -9,13 +9,15 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::size_t column_count = 17;
+constexpr std::size_t column_count = 20;
+constexpr std::size_t columns_without_relax = 17;
 
 std::array<std::string*, column_count> columns_of(ManifestRow& row) {
     return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
-            &row.closest_contact, &row.status, &row.message};
+            &row.closest_contact, &row.status, &row.message, &row.relax_status,
+            &row.relax_energy_hartree, &row.relax_bond_length};
 }
 
 // One record split into fields, starting at `at`; moves `at` past the
@@ -101,7 +103,8 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-    if (header != manifest_header)
+    const std::size_t columns = header == manifest_header_without_relax ? columns_without_relax : column_count;
+    if (header != manifest_header && header != manifest_header_without_relax)
         return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
     reader.line = 2;
@@ -111,12 +114,12 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
         auto record = read_record(reader);
         if (auto* error = std::get_if<ManifestError>(&record)) return *error;
         auto& fields = std::get<std::vector<std::string>>(record);
-        if (fields.size() != column_count)
+        if (fields.size() != columns)
             return ManifestError{line, std::to_string(fields.size()) + " fields, expected " +
-                                           std::to_string(column_count)};
+                                           std::to_string(columns)};
         ManifestRow row;
-        const auto columns = columns_of(row);
-        for (std::size_t i = 0; i < column_count; ++i) *columns[i] = std::move(fields[i]);
+        const auto cells = columns_of(row);
+        for (std::size_t i = 0; i < columns; ++i) *cells[i] = std::move(fields[i]);
         rows.push_back(std::move(row));
     }
     return rows;

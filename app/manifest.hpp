@@ -11,6 +11,12 @@ namespace adductprep {
 
 inline constexpr std::string_view manifest_header =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
+    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,"
+    "relax_status,relax_energy_hartree,relax_bond_length";
+// The header of manifests written before relaxations were recorded: read
+// with the three relax columns empty.
+inline constexpr std::string_view manifest_header_without_relax =
+    "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
     "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message";
 
 // The columns in header order, as text; empty where a column does not apply.
@@ -31,7 +37,10 @@ struct ManifestRow {
     std::string equivalent_sites;     // the site's symmetry class, space-separated, site first
     std::string closest_contact;      // e.g. "1.843 F12-H5"
     std::string status;               // written or refused
-    std::string message;              // the refusal's record, or why an acid has no job
+    std::string message;              // the refusal's record, why an acid has no job, why a relaxation failed or moved
+    std::string relax_status;         // scan --relax: converged, moved, not converged or failed; else empty
+    std::string relax_energy_hartree; // xtb's total energy of the relaxed geometry
+    std::string relax_bond_length;    // site to the acid's bonding atom after relaxation, Angstrom
 };
 
 // The header line and one line per row, each ended by "\n".
@@ -42,7 +51,8 @@ struct ManifestError {
     std::string reason;
 };
 
-// Rows of a manifest; the header must be exactly `manifest_header`. Line
+// Rows of a manifest; the header must be exactly `manifest_header` (or the
+// older `manifest_header_without_relax`). Line
 // ends "\n" or "\r\n"; quoted fields may hold line ends.
 std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text);
 

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -27,12 +30,15 @@
 #include "chem/contacts.hpp"
 #include "chem/neighbours.hpp"
 #include "gaussian/job_file.hpp"
+#include "io/child_process.hpp"
+#include "workflow/relaxation.hpp"
 
 namespace adductprep {
 
 namespace {
 
 constexpr int status_unreadable_molecule = 65;
+constexpr int status_program_missing = 69;
 
 constexpr std::string_view scan_usage =
     "usage: adductprep scan [options] FILE...\n"
@@ -68,10 +74,25 @@ constexpr std::string_view scan_usage =
     "  --method1 TEXT, --method2 TEXT\n"
     "                      replace the words method1 and method2 in the routes\n"
     "  --dry-run           print the manifest on standard output, write nothing\n"
+    "                      (and run no xtb)\n"
+    "\n"
+    "Relaxation with GFN2-xTB (the xtb program, Debian package xtb):\n"
+    "  --relax             optimise every geometry with xtb before writing its job;\n"
+    "                      the manifest's relax_status (converged, moved,\n"
+    "                      not converged, failed), relax_energy_hartree and\n"
+    "                      relax_bond_length say how it went\n"
+    "  --relax-solvent NAME|none\n"
+    "                      ALPB implicit solvent (default thf); none: gas phase\n"
+    "  --relax-timeout SECONDS\n"
+    "                      time limit of one relaxation (default 600)\n"
+    "  --jobs N            relaxations at once, one thread each (default: the\n"
+    "                      number of processors)\n"
+    "Finished relaxations are kept in DIR/xtb-cache and reused by a later run.\n"
     "\n"
     "Status 0: every request written or refused by the chemistry (a refusal is\n"
-    "a manifest row); 2: usage error; 65: a molecule file can not be read (the\n"
-    "others are still scanned); 74: a file can not be written.\n";
+    "a manifest row; so is a failed relaxation); 2: usage error; 65: a molecule\n"
+    "file can not be read (the others are still scanned); 69: --relax without\n"
+    "xtb installed; 74: a file can not be written.\n";
 
 struct ScanOptions {
     ScanChoices choices;
@@ -83,6 +104,10 @@ struct ScanOptions {
     std::string folder = ".";
     bool dry_run = false;
     std::vector<std::string> files;
+    bool relax = false;
+    std::string relax_solvent = "thf";  // empty: gas phase
+    double relax_timeout = 600;         // seconds
+    std::int32_t jobs = 0;              // 0: one per processor
 };
 
 void say_error(std::string_view message) { say_error_line("adductprep scan: ", message); }
@@ -161,8 +186,9 @@ bool names_option(std::string_view argument, std::string_view name) {
 
 std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, char** argv, int& i,
                                              std::string_view argument, bool& known) {
-    static constexpr std::string_view valued[] = {"-o",      "--groups",  "--sites",   "--acid-sites",
-                                                  "--nproc", "--solvent", "--method1", "--method2"};
+    static constexpr std::string_view valued[] = {"-o",        "--groups",        "--sites",         "--acid-sites",
+                                                  "--nproc",   "--solvent",       "--method1",       "--method2",
+                                                  "--jobs",    "--relax-solvent", "--relax-timeout"};
     known = false;
     for (const std::string_view name : valued) {
         if (!names_option(argument, name)) continue;
@@ -186,6 +212,20 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
         } else if (name == "--solvent") {
             if (*value != "pcm" && *value != "smd") return UsageError{"--solvent: '" + std::string(*value) + "' is not pcm or smd"};
             options.solvent_model = *value == "pcm" ? 1 : 2;
+        } else if (name == "--jobs") {
+            const auto count = positive_integer(*value);
+            if (!count) return UsageError{"--jobs: '" + std::string(*value) + "' is not a positive integer"};
+            options.jobs = *count;
+        } else if (name == "--relax-solvent") {
+            if (value->empty() || value->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-,()") != std::string_view::npos)
+                return UsageError{"--relax-solvent: '" + on_one_line(*value) + "' is not a solvent name or none"};
+            options.relax_solvent = *value == "none" ? std::string() : std::string(*value);
+        } else if (name == "--relax-timeout") {
+            double seconds = 0;
+            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+            if (error != std::errc{} || end != value->data() + value->size() || !(seconds > 0) || seconds > 1e9)
+                return UsageError{"--relax-timeout: '" + on_one_line(*value) + "' is not a positive number of seconds"};
+            options.relax_timeout = seconds;
         } else if (name == "--method1") {
             options.method1 = std::string(*value);
         } else {
@@ -228,6 +268,8 @@ std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv)
             options.choices.bare_sites = true;
         } else if (argument == "--dry-run") {
             options.dry_run = true;
+        } else if (argument == "--relax") {
+            options.relax = true;
         } else {
             bool known = false;
             if (auto error = take_valued_option(options, argc, argv, i, argument, known)) return *error;
@@ -309,6 +351,10 @@ void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t s
 struct JobText {
     ManifestRow row;
     std::string content;  // the job file; empty when refused or without a job
+    // With --relax: the built geometry and the job's settings, for writing
+    // the job again once the geometry is relaxed.
+    std::optional<Outcome> geometry;
+    JobSettings settings;
 };
 
 JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
@@ -331,8 +377,10 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.closest_contact = contact_text(geometry);
     row.status = "written";
     Sink sink;
-    write_job_text(sink, geometry, settings_for(options, job));
+    job_text.settings = settings_for(options, job);
+    write_job_text(sink, geometry, job_text.settings);
     job_text.content = std::move(sink.text);
+    if (options.relax) job_text.geometry = geometry;
 }
 
 JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& molecule, std::string_view stem,
@@ -410,10 +458,11 @@ struct Scan {
     FileBatch batch;
     std::vector<ManifestRow> rows;
     Progress progress;
+    std::vector<JobText> to_relax;  // with --relax: every job, in order, until the relaxations are done
 };
 
 // False when a file could not be written (reported).
-bool keep(Scan& scan, JobText job) {
+bool store(Scan& scan, JobText job) {
     if (!job.content.empty() && !scan.options.dry_run) {
         if (const auto error = stage_file(scan.batch, job.row.file, job.content)) {
             say_error(error->message);
@@ -431,6 +480,88 @@ bool keep(Scan& scan, JobText job) {
     return true;
 }
 
+bool keep(Scan& scan, JobText job) {
+    if (scan.options.relax && !scan.options.dry_run) {
+        scan.to_relax.push_back(std::move(job));
+        return true;
+    }
+    return store(scan, std::move(job));
+}
+
+// ---- relaxation -------------------------------------------------------------
+
+std::string shortest_text(double value, int decimals) {
+    char buffer[64];
+    const auto end = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value).ptr
+                                  : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buffer, end);
+}
+
+std::string time_text(double seconds) {
+    const long s = std::lround(seconds);
+    if (s < 60) return std::to_string(s) + " s";
+    if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+    return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+}
+
+RelaxSettings relax_settings(const ScanOptions& options, const std::string& program) {
+    RelaxSettings settings;
+    settings.program = program;
+    settings.xtb.solvent = options.relax_solvent;
+    settings.time_limit = options.relax_timeout;
+    const unsigned processors = std::thread::hardware_concurrency();
+    settings.jobs = options.jobs > 0 ? options.jobs : static_cast<std::int32_t>(processors > 0 ? processors : 1);
+    settings.cache_folder = options.folder + "/xtb-cache";
+    const char* scratch = std::getenv("TMPDIR");
+    settings.scratch_parent = scratch != nullptr && *scratch != '\0' ? scratch : "/tmp";
+    return settings;
+}
+
+// Relaxes the geometry of every job kept for it, then writes each job with
+// its relaxed geometry (the built one when the relaxation failed) and the
+// relax columns. False when a file could not be written (reported).
+bool relax_and_store(Scan& scan, const std::string& program) {
+    RelaxSettings settings = relax_settings(scan.options, program);
+    if (const auto problem = make_folder(settings.cache_folder)) {
+        say_error(*problem + "; relaxations are not kept");
+        settings.cache_folder.clear();
+    }
+    std::vector<Outcome> built;
+    for (const JobText& job : scan.to_relax)
+        if (job.geometry) built.push_back(*job.geometry);
+    const auto start = std::chrono::steady_clock::now();
+    const bool shown = scan.progress.shown;
+    const RelaxProgress progress = [&](std::size_t done, std::size_t total) {
+        if (!shown) return;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double left = spent / static_cast<double>(done) * static_cast<double>(total - done);
+        write_text(STDERR_FILENO, "\radductprep scan: relaxed " + std::to_string(done) + " of " + std::to_string(total) +
+                                      " with xtb, about " + time_text(left) + " left   ");
+    };
+    const std::vector<Relaxation> relaxed = relax_all(built, settings, progress);
+    if (shown && !built.empty()) write_text(STDERR_FILENO, "\n");
+    std::size_t k = 0;
+    for (JobText& job : scan.to_relax) {
+        if (job.geometry) {
+            const Relaxation& r = relaxed[k++];
+            ManifestRow& row = job.row;
+            row.relax_status = std::string(name_of(r.status));
+            if (r.energy) row.relax_energy_hartree = shortest_text(*r.energy, -1);
+            if (r.bond_length) row.relax_bond_length = shortest_text(*r.bond_length, 3);
+            row.message = r.message;
+            if (r.status != RelaxStatus::failed) {
+                row.closest_contact = contact_text(r.geometry);
+                Sink sink;
+                write_job_text(sink, r.geometry, job.settings);
+                job.content = std::move(sink.text);
+            }
+        }
+        if (!store(scan, std::move(job))) return false;
+    }
+    scan.to_relax.clear();
+    return true;
+}
+
 // The %chk line is one record of at most 80 characters: " %chk=", the
 // stem, "_Cl12345_BF3_replace" at the longest, ".chk".
 constexpr std::size_t longest_stem = 48;
@@ -442,6 +573,15 @@ struct ReadFile {
 
 int scan_all(const ScanOptions& options) {
     int status = status_ok;
+    std::string xtb;
+    if (options.relax && !options.dry_run) {
+        const auto found = find_program(std::string(xtb_program));
+        if (!found) {
+            say_error("--relax needs xtb (GFN2-xTB), which is not on PATH; install it with: sudo apt-get install xtb");
+            return status_program_missing;
+        }
+        xtb = *found;
+    }
     std::vector<ReadFile> inputs;
     std::size_t molecule_total = 0;
     for (const std::string& path : options.files) {
@@ -467,7 +607,7 @@ int scan_all(const ScanOptions& options) {
             return status_file_error;
         }
     }
-    Scan scan{options, FileBatch{options.folder, {}}, {}, {}};
+    Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}};
     scan.progress.shown = ::isatty(STDERR_FILENO) == 1;
     scan.progress.molecules_total = molecule_total;
     std::set<std::string> stems;
@@ -507,6 +647,10 @@ int scan_all(const ScanOptions& options) {
         }
     }
     if (scan.progress.shown) write_text(STDERR_FILENO, "\n");
+    if (!scan.to_relax.empty() && !relax_and_store(scan, xtb)) {
+        discard_files(scan.batch);
+        return status_file_error;
+    }
     const std::string manifest = manifest_text(scan.rows);
     if (options.dry_run) {
         if (!write_text(STDOUT_FILENO, manifest)) {

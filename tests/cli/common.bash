@@ -44,6 +44,8 @@ need_gaussian_logs() {
 
 # The header line of manifest.csv, as adductprep scan writes it.
 manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
+# The header scan writes: the one above and the relaxation's three columns.
+scan_manifest_header="$manifest_header,relax_status,relax_energy_hartree,relax_bond_length"
 
 # The formaldehyde deck with job file name $1 and site atom $2 (default 2).
 deck() {
