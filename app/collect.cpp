@@ -41,6 +41,8 @@ constexpr std::string_view collect_usage =
     "                      unreadable, reference missing)\n"
     "  DIR/affinities.svg  for each group, the sites ranked by affinity\n"
     "Affinity = E(base) + E(acid) - E(adduct), electronic energies only.\n"
+    "After scan --relax, xtb_kj_mol and xtb_kcal_mol give the same from the\n"
+    "GFN2-xTB relaxation energies, with or without Gaussian outputs.\n"
     "\n"
     "Status 0: both files written (rows without energies included);\n"
     "65: manifest missing or malformed; 74: an output can not be written;\n"

@@ -11,7 +11,7 @@ Reaction adduct(std::string molecule, std::string site, std::string group, std::
                 std::optional<double> thf) {
     const std::string status = gas ? "ok" : "not finished";
     Reaction r{std::move(molecule), "", "adduct", std::move(site), "N", std::move(group), {}, {}, {}, {}, {}, {},
-               gas, thf, status, ""};
+               gas, thf, status, "", {}};
     return r;
 }
 

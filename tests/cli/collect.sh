@@ -40,7 +40,7 @@ ls -A "$scan" | grep -q '^\.' && fail "a temporary file was left: $(ls -A "$scan
 # affinity = -112.737784595 - 26.3723828175 + 139.142410953 = 0.0322435405 hartree
 # = 0.0322435405 * 2625.4996 = 84.6554 kJ/mol = 84.6554 / 4.184 = 20.2331 kcal/mol.
 row=$(grep '^CO,"CO, BH3 on C1",adduct,' "$scan/affinities.csv")
-expected='CO,"CO, BH3 on C1",adduct,1,C,BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,ok,'
+expected='CO,"CO, BH3 on C1",adduct,1,C,BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,,,ok,'
 [ "$row" = "$expected" ] || fail "the BH3 affinity of CO: got '$row', expected '$expected'"
 head -n 1 "$scan/affinities.csv" | grep -q '^# .*electronic energies' || fail "first line is not the note on electronic energies"
 grep -q '^CO,CO BH3 on O2,adduct,2,O,BH3,.*,not finished,CO_O2_BH3.out: 1 of 3 jobs ended normally$' "$scan/affinities.csv" ||
