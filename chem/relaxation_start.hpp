@@ -9,8 +9,11 @@
 
 namespace adductprep {
 
-// The tilt given to a new bond that lies in a mirror plane of the site.
-inline constexpr double mirror_tilt_degrees = 5.0;
+// The tilt given to a new bond that lies in a mirror plane of the site. With
+// GFN2-xTB, 5 degrees is not enough for H2O-BH3: the optimiser comes back to
+// the flat saddle (the angles at O summing to 359.98 degrees, 16.6 kJ/mol above
+// the pyramidal minimum); from 10 degrees it finds the minimum (325 degrees).
+inline constexpr double mirror_tilt_degrees = 10.0;
 // Atoms this close to their mirror image count as lying on it (Angstrom):
 // the precision of a molecule file rather than of the arithmetic.
 inline constexpr double mirror_tolerance = 0.01;

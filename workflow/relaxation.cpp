@@ -184,8 +184,9 @@ XtbResult run_xtb(const std::vector<XtbAtom>& atoms, const std::vector<std::stri
         } else {
             XtbResult said = output ? read_xtb_result(*output, std::nullopt, atoms) : XtbResult{};
             failed.reason = "xtb " + child_end_text(ended, settings.time_limit);
-            if (ended.end == ChildEnd::exited && !said.reason.empty() && said.reason.rfind("xtb stopped", 0) == 0)
-                failed.reason += " (" + said.reason.substr(4) + ")";
+            constexpr std::string_view stopped = "xtb stopped: ";
+            if (ended.end == ChildEnd::exited && said.reason.rfind(stopped, 0) == 0)
+                failed.reason += ": " + said.reason.substr(stopped.size());
         }
     }
     std::error_code ignored;
@@ -210,7 +211,7 @@ Relaxation relax_one(const Outcome& built, Shared& shared) {
     const std::vector<XtbAtom> atoms = job_atoms(start);
     const std::vector<std::string> arguments =
         xtb_arguments(settings.xtb, start.charge, start.multiplicity - 1);
-    std::string key = "program " + settings.program + "\narguments";
+    std::string key = "xtb";
     for (const std::string& argument : arguments) key += ' ' + argument;
     key += '\n' + xtb_input_text(atoms);
     const std::string entry = settings.cache_folder.empty() ? std::string()
