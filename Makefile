@@ -17,9 +17,10 @@ PACKAGES ?= 1
 packages = $(if $(filter 0,$(PACKAGES)),true,bash tools/install-packages.sh $(1))
 # Configures $(BUILD); the argument is ON or OFF for the tests (GoogleTest is
 # needed only with ON). Given every time, so that `make demo` and `make test`
-# work in either order on the same folder.
+# work in either order on the same folder. A second argument is added before
+# $(CMAKE_FLAGS) (the tests build with warnings as errors).
 configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-  -DADDUCTPREP_TESTS=$(1) $(CMAKE_FLAGS)
+  -DADDUCTPREP_TESTS=$(1) $(2) $(CMAKE_FLAGS)
 
 all: build
 
@@ -41,13 +42,14 @@ test: test-release test-sanitize
 
 test-release:
 	@$(call packages,build test)
-	$(call configure,ON)
+	$(call configure,ON,-DADDUCTPREP_WERROR=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	@$(call packages,build test)
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DADDUCTPREP_SANITIZE=ON -DADDUCTPREP_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DADDUCTPREP_SANITIZE=ON -DADDUCTPREP_TESTS=ON \
+	  -DADDUCTPREP_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
@@ -64,7 +66,7 @@ clean:
 fuzz:
 	@$(call packages,build fuzz)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DADDUCTPREP_FUZZ=ON -DADDUCTPREP_TESTS=OFF $(CMAKE_FLAGS)
+	  -DADDUCTPREP_FUZZ=ON -DADDUCTPREP_TESTS=OFF -DADDUCTPREP_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target adductprep_fuzz
 	bash tests/fuzz/run.sh $(FUZZ_BUILD)/tests/fuzz/adductprep_fuzz $(FUZZ_SECONDS)
 

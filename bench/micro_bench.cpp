@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "text/list_read.hpp"
+#include "formats/list_read.hpp"
 #include "chem/molecule.hpp"
-#include "text/records.hpp"
-#include "app/single_deck.hpp"
+#include "formats/records.hpp"
+#include "cli/single_deck.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/electronegativity.hpp"
 

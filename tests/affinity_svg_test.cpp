@@ -2,7 +2,7 @@
 // Well-formedness is checked by an XML parser in tests/cli/collect.sh.
 #include <gtest/gtest.h>
 
-#include "app/affinity_svg.hpp"
+#include "workflow/affinity_svg.hpp"
 
 namespace adductprep {
 namespace {

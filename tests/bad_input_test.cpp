@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 #include "fuzz/invariants.hpp"
 
 namespace adductprep {

@@ -17,8 +17,8 @@
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
 #include "chem/refusal.hpp"
-#include "text/records.hpp"
-#include "app/single_deck.hpp"
+#include "formats/records.hpp"
+#include "cli/single_deck.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep::testing {

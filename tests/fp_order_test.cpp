@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep {

@@ -12,8 +12,8 @@
 
 #include "chem/build.hpp"
 #include "chemistry_support.hpp"
-#include "text/input_deck.hpp"
-#include "text/input_error.hpp"
+#include "formats/input_deck.hpp"
+#include "formats/input_error.hpp"
 
 namespace adductprep {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "text/input_deck.hpp"
-#include "app/single_deck.hpp"
-#include "app/status.hpp"
+#include "formats/input_deck.hpp"
+#include "cli/single_deck.hpp"
+#include "io/status.hpp"
 
 namespace adductprep {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

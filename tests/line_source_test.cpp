@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/line_source.hpp"
+#include "formats/line_source.hpp"
 
 namespace adductprep {
 namespace {

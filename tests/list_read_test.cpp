@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "text/list_read.hpp"
-#include "app/status.hpp"
+#include "formats/list_read.hpp"
+#include "io/status.hpp"
 
 namespace adductprep {
 namespace {

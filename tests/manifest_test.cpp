@@ -1,7 +1,7 @@
 // The scan manifest: written with RFC 4180 quoting, read back the same.
 #include <gtest/gtest.h>
 
-#include "app/manifest.hpp"
+#include "workflow/manifest.hpp"
 
 namespace adductprep {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "chemistry_support.hpp"
-#include "app/status.hpp"
+#include "io/status.hpp"
 #include "chem/neighbours.hpp"
 #include "test_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "gaussian/output_log.hpp"
+#include "qm/gaussian/output_log.hpp"
 
 namespace adductprep {
 namespace {

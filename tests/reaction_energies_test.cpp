@@ -2,8 +2,8 @@
 // arithmetic and the units; the table's text.
 #include <gtest/gtest.h>
 
-#include "app/affinity_table.hpp"
-#include "app/reaction_energies.hpp"
+#include "workflow/affinity_table.hpp"
+#include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
 namespace {

@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "text/records.hpp"
-#include "app/status.hpp"
+#include "formats/records.hpp"
+#include "io/status.hpp"
 
 namespace adductprep {
 namespace {

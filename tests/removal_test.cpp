@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chemistry_support.hpp"
-#include "app/status.hpp"
+#include "io/status.hpp"
 #include "chem/removal.hpp"
 
 namespace adductprep {

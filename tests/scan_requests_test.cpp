@@ -1,13 +1,13 @@
 // What a scan asks for: sites, names, titles, the message text of a refusal,
 // the XYZ reading and the isolated acids.
-#include "app/scan_requests.hpp"
+#include "workflow/scan_requests.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/reference_jobs.hpp"
-#include "app/xyz_reader.hpp"
+#include "chem/reference_jobs.hpp"
+#include "formats/xyz_reader.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {

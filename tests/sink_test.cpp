@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/atomic_file.hpp"
-#include "app/io.hpp"
-#include "text/records.hpp"
-#include "app/single_deck.hpp"
-#include "app/status.hpp"
+#include "io/atomic_file.hpp"
+#include "io/io.hpp"
+#include "formats/records.hpp"
+#include "cli/single_deck.hpp"
+#include "io/status.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

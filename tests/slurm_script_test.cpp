@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/slurm_script.hpp"
+#include "workflow/slurm_script.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 
 namespace adductprep::testing {
 

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/atomic_file.hpp"
-#include "app/whole_file.hpp"
+#include "io/atomic_file.hpp"
+#include "io/whole_file.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/relaxation_start.hpp"
 #include "io/child_process.hpp"

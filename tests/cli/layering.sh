@@ -1,8 +1,9 @@
-# Dependencies go one way: app/ may include anything of ours; gaussian/ only
-# chem/, text/ and gaussian/; text/ only chem/ and text/; chem/ only chem/.
-# Every quoted #include of every source file in the four folders is checked
-# against its folder's list; a quoted include that names no folder of ours
-# fails too, so a new folder has to be given its place here.
+# Dependencies go one way, each folder using only itself and the folders
+# before it: chem/ (the pure core), formats/, io/, qm/ (with qm/gaussian/),
+# workflow/, cli/. Every quoted #include of every source file in these
+# folders and their subfolders is checked against its folder's list; a quoted
+# include that names no folder of ours fails too, so a new folder has to be
+# given its place here.
 # Run as: layering.sh <adductprep binary> <source dir> (the binary is unused).
 source "$(dirname "$0")/common.bash"
 
@@ -11,32 +12,30 @@ src=${2:?usage: layering.sh <adductprep binary> <source dir>}
 allowed_for() {
     case $1 in
         chem) echo "chem" ;;
-        text) echo "chem text" ;;
-        gaussian) echo "chem text gaussian" ;;
-        io) echo "io" ;;
-        qm/xtb) echo "chem qm" ;;
-        workflow) echo "chem text gaussian io qm app workflow" ;;
-        app) echo "chem text gaussian io qm workflow app" ;;
+        formats) echo "chem formats" ;;
+        io) echo "chem formats io" ;;
+        qm) echo "chem formats io qm" ;;
+        workflow) echo "chem formats io qm workflow" ;;
+        cli) echo "chem formats io qm workflow cli" ;;
     esac
 }
 
 checked=0
-for layer in chem text gaussian io qm/xtb workflow app; do
+for layer in chem formats io qm workflow cli; do
     allowed=" $(allowed_for "$layer") "
-    for file in "$src/$layer"/*.hpp "$src/$layer"/*.cpp; do
-        [ -e "$file" ] || continue
+    while IFS= read -r file; do
         checked=$((checked + 1))
         while IFS= read -r line; do
             number=${line%%:*}
             [[ ${line#*:} =~ \"([^\"]*)\" ]] && target=${BASH_REMATCH[1]}
             folder=${target%%/*}
             if [ "$folder" = "$target" ]; then
-                fail "$layer/${file##*/}:$number includes \"$target\", which names no folder"
+                fail "${file#"$src"/}:$number includes \"$target\", which names no folder"
             elif [[ $allowed != *" $folder "* ]]; then
-                fail "$layer/${file##*/}:$number includes \"$target\"; $layer/ may include only:$allowed"
+                fail "${file#"$src"/}:$number includes \"$target\"; $layer/ may include only:$allowed"
             fi
         done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
-    done
+    done < <(find "$src/$layer" \( -name '*.hpp' -o -name '*.cpp' \) -type f | sort)
 done
 
 # A run that found no files checked nothing: the layout itself has changed.

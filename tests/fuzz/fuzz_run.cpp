@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 #include "invariants.hpp"
 
 namespace {

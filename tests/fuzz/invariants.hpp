@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/single_deck.hpp"
+#include "cli/single_deck.hpp"
 
 namespace adductprep::fuzz {
 

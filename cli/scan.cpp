@@ -1,0 +1,684 @@
+#include "cli/scan.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "io/console.hpp"
+#include "formats/shown.hpp"
+#include "io/file_batch.hpp"
+#include "workflow/manifest.hpp"
+#include "chem/reference_jobs.hpp"
+#include "workflow/scan_requests.hpp"
+#include "io/status.hpp"
+#include "io/whole_file.hpp"
+#include "formats/xyz_reader.hpp"
+#include "chem/build.hpp"
+#include "chem/contacts.hpp"
+#include "chem/neighbours.hpp"
+#include "io/child_process.hpp"
+#include "qm/gaussian/job_file.hpp"
+#include "workflow/relaxation.hpp"
+
+namespace adductprep {
+
+namespace {
+
+constexpr int status_unreadable_molecule = 65;
+constexpr int status_program_missing = 69;
+
+constexpr std::string_view scan_usage =
+    "usage: adductprep scan [options] FILE...\n"
+    "       adductprep scan --help\n"
+    "\n"
+    "Reads molecules in XYZ form (count line, comment line, one line per atom;\n"
+    "several molecules may follow one another; - is standard input) and writes\n"
+    "one Gaussian job file per request into DIR, then DIR/manifest.csv.\n"
+    "\n"
+    "Requests for each molecule:\n"
+    "  adducts       each site x each group (run mode 0)\n"
+    "  --anions      an anion at each acid site (run mode 1)\n"
+    "  --replace     Li, BH3, BF3 in place of an acid site's hydrogen (run mode 2)\n"
+    "  references    the free molecule, and once per folder the isolated acids\n"
+    "Atoms equivalent in the bond graph give one request, for the lowest number.\n"
+    "\n"
+    "Options:\n"
+    "  -o DIR              output folder (default: the current one; created)\n"
+    "  --groups LIST       comma-separated, from H,Li,BH3,BF3 (default: all four)\n"
+    "  --sites auto|all|LIST\n"
+    "                      auto (default): N, O, P, S, F and Cl atoms;\n"
+    "                      all: every atom but hydrogen; LIST: atoms 4,7,...\n"
+    "  --acid-sites auto|all\n"
+    "                      auto (default): O, N, S and P bearing a hydrogen;\n"
+    "                      all: any atom bearing one\n"
+    "  --anions, --replace anions and replacements at the acid sites\n"
+    "  --all-equivalent    a request for every atom of a symmetry class\n"
+    "  --no-references     no free-molecule and no isolated-acid jobs\n"
+    "  --no-bare-sites     a site with hydrogens but no heavy neighbour is refused\n"
+    "                      (by default, --bare-sites, its first hydrogen stands in)\n"
+    "  --nproc N           processors per job (default 8)\n"
+    "  --solvent pcm|smd   solvation model of the third job (default pcm)\n"
+    "  --method1 TEXT, --method2 TEXT\n"
+    "                      replace the words method1 and method2 in the routes\n"
+    "  --dry-run           print the manifest on standard output, write nothing\n"
+    "                      (and run no xtb)\n"
+    "\n"
+    "Relaxation with GFN2-xTB (the xtb program, Debian package xtb):\n"
+    "  --relax             optimise every geometry with xtb before writing its job;\n"
+    "                      the manifest's relax_status (converged, moved,\n"
+    "                      not converged, failed), relax_energy_hartree and\n"
+    "                      relax_bond_length say how it went\n"
+    "  --relax-solvent NAME|none\n"
+    "                      ALPB implicit solvent (default thf); none: gas phase\n"
+    "  --relax-timeout SECONDS\n"
+    "                      time limit of one relaxation (default 600)\n"
+    "  --jobs N            relaxations at once, one thread each (default: the\n"
+    "                      number of processors)\n"
+    "Finished relaxations are kept in DIR/xtb-cache and reused by a later run.\n"
+    "\n"
+    "Status 0: every request written or refused by the chemistry (a refusal is\n"
+    "a manifest row; so is a failed relaxation); 2: usage error; 65: a molecule\n"
+    "file can not be read (the others are still scanned); 69: --relax without\n"
+    "xtb installed; 74: a file can not be written.\n";
+
+struct ScanOptions {
+    ScanChoices choices;
+    bool references = true;
+    std::int32_t processor_count = 8;
+    std::int32_t solvent_model = 1;
+    std::string method1 = "method1";
+    std::string method2 = "method2";
+    std::string folder = ".";
+    bool dry_run = false;
+    std::vector<std::string> files;
+    bool relax = false;
+    std::string relax_solvent = "thf";  // empty: gas phase
+    double relax_timeout = 600;         // seconds
+    std::int32_t jobs = 0;              // 0: one per processor
+};
+
+void say_error(std::string_view message) { say_error_line("adductprep scan: ", message); }
+
+// ---- options --------------------------------------------------------------
+
+struct UsageError {
+    std::string message;
+};
+
+std::vector<std::string_view> split_commas(std::string_view list) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const auto comma = list.find(',');
+        parts.push_back(list.substr(0, comma));
+        if (comma == std::string_view::npos) return parts;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<std::int32_t> positive_integer(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
+}
+
+std::optional<UsageError> set_groups(ScanChoices& choices, std::string_view list) {
+    choices.groups.clear();
+    for (const std::string_view name : split_commas(list)) {
+        Group group = Group::unknown;
+        for (std::size_t i = 0; i < std::size(group_names); ++i) {
+            if (name == group_names[i]) group = static_cast<Group>(i);
+        }
+        if (group == Group::unknown) return UsageError{"--groups: '" + std::string(name) + "' is not H, Li, BH3 or BF3"};
+        bool seen = false;
+        for (const Group g : choices.groups) seen = seen || g == group;
+        if (!seen) choices.groups.push_back(group);
+    }
+    return std::nullopt;
+}
+
+std::optional<UsageError> set_sites(ScanChoices& choices, std::string_view value) {
+    if (value == "auto") {
+        choices.sites = SiteChoice::lewis_bases;
+        return std::nullopt;
+    }
+    if (value == "all") {
+        choices.sites = SiteChoice::all_heavy;
+        return std::nullopt;
+    }
+    choices.sites = SiteChoice::listed;
+    choices.listed_sites.clear();
+    for (const std::string_view number : split_commas(value)) {
+        const auto atom = positive_integer(number);
+        if (!atom) return UsageError{"--sites: '" + std::string(number) + "' is not auto, all or an atom number"};
+        choices.listed_sites.push_back(*atom);
+    }
+    return std::nullopt;
+}
+
+// Takes the value of option `name` from "--name=value" or the next argument.
+std::optional<std::string_view> option_value(int argc, char** argv, int& i, std::string_view argument,
+                                             std::string_view name) {
+    if (argument == name) {
+        if (i + 1 >= argc) return std::nullopt;
+        return std::string_view(argv[++i]);
+    }
+    return argument.substr(name.size() + 1);
+}
+
+bool names_option(std::string_view argument, std::string_view name) {
+    return argument == name || (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
+                                argument[name.size()] == '=' && name.size() > 2);
+}
+
+std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, char** argv, int& i,
+                                             std::string_view argument, bool& known) {
+    static constexpr std::string_view valued[] = {"-o",        "--groups",        "--sites",         "--acid-sites",
+                                                  "--nproc",   "--solvent",       "--method1",       "--method2",
+                                                  "--jobs",    "--relax-solvent", "--relax-timeout"};
+    known = false;
+    for (const std::string_view name : valued) {
+        if (!names_option(argument, name)) continue;
+        known = true;
+        const auto value = option_value(argc, argv, i, argument, name);
+        if (!value) return UsageError{std::string(name) + " needs a value"};
+        if (name == "-o") {
+            if (value->empty()) return UsageError{"-o: the folder name is empty"};
+            options.folder = std::string(*value);
+        } else if (name == "--groups") {
+            return set_groups(options.choices, *value);
+        } else if (name == "--sites") {
+            return set_sites(options.choices, *value);
+        } else if (name == "--acid-sites") {
+            if (*value != "auto" && *value != "all") return UsageError{"--acid-sites: '" + std::string(*value) + "' is not auto or all"};
+            options.choices.all_acid_sites = *value == "all";
+        } else if (name == "--nproc") {
+            const auto count = positive_integer(*value);
+            if (!count) return UsageError{"--nproc: '" + std::string(*value) + "' is not a positive integer"};
+            options.processor_count = *count;
+        } else if (name == "--solvent") {
+            if (*value != "pcm" && *value != "smd") return UsageError{"--solvent: '" + std::string(*value) + "' is not pcm or smd"};
+            options.solvent_model = *value == "pcm" ? 1 : 2;
+        } else if (name == "--jobs") {
+            const auto count = positive_integer(*value);
+            if (!count) return UsageError{"--jobs: '" + std::string(*value) + "' is not a positive integer"};
+            options.jobs = *count;
+        } else if (name == "--relax-solvent") {
+            if (value->empty() || value->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-,()") != std::string_view::npos)
+                return UsageError{"--relax-solvent: '" + on_one_line(*value) + "' is not a solvent name or none"};
+            options.relax_solvent = *value == "none" ? std::string() : std::string(*value);
+        } else if (name == "--relax-timeout") {
+            double seconds = 0;
+            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+            if (error != std::errc{} || end != value->data() + value->size() || !(seconds > 0) || seconds > 1e9)
+                return UsageError{"--relax-timeout: '" + on_one_line(*value) + "' is not a positive number of seconds"};
+            options.relax_timeout = seconds;
+        } else if (name == "--method1") {
+            options.method1 = std::string(*value);
+        } else {
+            options.method2 = std::string(*value);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+struct Help {};
+
+std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv) {
+    ScanOptions options;
+    bool options_done = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool is_option = !options_done && argument.size() > 1 && argument.front() == '-';
+        if (!is_option) {
+            if (argument.empty()) return UsageError{"an empty file name"};
+            options.files.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_done = true;
+        } else if (argument == "--help" || argument == "-h") {
+            if (argc != 3) return UsageError{"--help goes alone"};
+            return Help{};
+        } else if (argument == "--anions") {
+            options.choices.anions = true;
+        } else if (argument == "--replace") {
+            options.choices.replacements = true;
+        } else if (argument == "--all-equivalent") {
+            options.choices.all_equivalent = true;
+        } else if (argument == "--no-references") {
+            options.references = false;
+        } else if (argument == "--no-bare-sites") {
+            options.choices.bare_sites = false;
+        } else if (argument == "--bare-sites") {
+            options.choices.bare_sites = true;
+        } else if (argument == "--dry-run") {
+            options.dry_run = true;
+        } else if (argument == "--relax") {
+            options.relax = true;
+        } else {
+            bool known = false;
+            if (auto error = take_valued_option(options, argc, argv, i, argument, known)) return *error;
+            if (!known) return UsageError{"unknown option '" + on_one_line(argument) + "'"};
+        }
+    }
+    if (options.files.empty()) return UsageError{"no molecule file given"};
+    return options;
+}
+
+// ---- input ------------------------------------------------------------------
+
+// The whole file ("-": standard input), or the reason it can not be read.
+std::variant<std::string, std::string> read_whole(const std::string& path) {
+    auto content = path == "-" ? read_all(STDIN_FILENO) : read_whole_file(path);
+    if (const int* error = std::get_if<int>(&content)) {
+        return std::variant<std::string, std::string>(std::in_place_index<1>, std::strerror(*error));
+    }
+    return std::variant<std::string, std::string>(std::in_place_index<0>, std::get<std::string>(std::move(content)));
+}
+
+// ---- rows ---------------------------------------------------------------------
+
+std::string trimmed_symbol(Symbol symbol) {
+    std::string s(text(symbol));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    return s;
+}
+
+std::string numbers_text(const std::vector<std::int32_t>& numbers) {
+    std::string line;
+    for (const std::int32_t n : numbers) {
+        if (!line.empty()) line += ' ';
+        line += std::to_string(n);
+    }
+    return line;
+}
+
+// The symbol of the atom with job-file number `number`: the molecule's atoms
+// less the removed hydrogen, then the added atoms.
+std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
+    std::int32_t at = 0;
+    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom) {
+        if (atom == geometry.removed_hydrogen) continue;
+        if (++at == number) return trimmed_symbol(symbol(geometry.molecule, atom));
+    }
+    const auto k = static_cast<std::size_t>(number - at - 1);
+    return k < geometry.added.size() ? std::string(geometry.added[k].symbol) : std::string("?");
+}
+
+// "1.843 F12-H5": the distance to three decimals, the placed atom first.
+std::string contact_text(const Outcome& geometry) {
+    const std::optional<Contact> contact = closest_contact(geometry);
+    if (!contact) return {};
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact->distance, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact->placed) + std::to_string(contact->placed) +
+           "-" + job_file_symbol(geometry, contact->other) + std::to_string(contact->other);
+}
+
+// The site's neighbours as the placement counts them (a bare site's
+// stand-in hydrogen among the heavy ones).
+void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t site, bool bare_sites) {
+    row.site = std::to_string(site);
+    if (site < 1 || site > molecule.atom_count) return;
+    row.site_element = trimmed_symbol(symbol(molecule, site));
+    std::vector<Message> notes;
+    auto heavy = static_cast<std::int32_t>(bonded_heavy_atoms(molecule, site, notes).size());
+    auto hydrogens = static_cast<std::int32_t>(bonded_hydrogens(molecule, site, notes).size());
+    if (heavy == 0 && hydrogens > 0 && bare_sites) {
+        heavy = 1;
+        --hydrogens;
+    }
+    row.heavy_neighbours = std::to_string(heavy);
+    row.hydrogen_neighbours = std::to_string(hydrogens);
+}
+
+struct JobText {
+    ManifestRow row;
+    std::string content;  // the job file; empty when refused or without a job
+    // With --relax: the built geometry and the job's settings, for writing
+    // the job again once the geometry is relaxed.
+    std::optional<Outcome> geometry;
+    JobSettings settings;
+};
+
+JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
+    JobSettings settings;
+    settings.checkpoint_name = checkpoint_field(job.name);
+    settings.processor_count = options.processor_count;
+    settings.solvent_model = options.solvent_model;
+    settings.title = job.title;
+    settings.method1 = options.method1;
+    settings.method2 = options.method2;
+    return settings;
+}
+
+void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& job, const Outcome& geometry) {
+    ManifestRow& row = job_text.row;
+    row.file = job.name + ".com";
+    row.charge = std::to_string(geometry.charge);
+    row.multiplicity = std::to_string(geometry.multiplicity);
+    if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
+    row.closest_contact = contact_text(geometry);
+    row.status = "written";
+    Sink sink;
+    job_text.settings = settings_for(options, job);
+    write_job_text(sink, geometry, job_text.settings);
+    job_text.content = std::move(sink.text);
+    if (options.relax) job_text.geometry = geometry;
+}
+
+JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& molecule, std::string_view stem,
+                std::size_t frame) {
+    JobText result;
+    ManifestRow& row = result.row;
+    row.molecule = job.kind == JobKind::acid ? std::string() : std::string(stem);
+    row.frame = job.kind == JobKind::acid ? std::string() : std::to_string(frame);
+    row.title = job.title;
+    row.kind = std::string(name_of(job.kind));
+    if (job.kind != JobKind::anion && job.kind != JobKind::base) row.group = std::string(name_of(job.group));
+    row.equivalent_sites = numbers_text(job.equivalent);
+    if (job.kind == JobKind::base) {
+        fill_written(result, options, job, free_molecule(molecule));
+        return result;
+    }
+    if (job.kind == JobKind::acid) {
+        if (job.group != Group::H) {
+            fill_written(result, options, job, isolated_acid(job.group));
+            return result;
+        }
+        row.charge = "1";
+        row.multiplicity = "1";
+        row.status = "refused";
+        row.message = "H+ has no electrons: its energy is 0 and needs no job";
+        return result;
+    }
+    set_site_columns(row, molecule, job.site, job.request.bare_sites);
+    const Outcome geometry = build_geometry(molecule, job.request);
+    if (geometry.refusal) {
+        row.status = "refused";
+        row.message = message_text(geometry.refusal->message);
+        return result;
+    }
+    fill_written(result, options, job, geometry);
+    return result;
+}
+
+// ---- output -----------------------------------------------------------------
+
+// Creates the folder and any missing parents; the reason when it can not.
+std::optional<std::string> make_folder(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            return "can not create the folder '" + prefix + "': " + std::strerror(errno);
+        }
+        if (slash == std::string::npos) break;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "'" + path + "' is not a folder";
+    return std::nullopt;
+}
+
+struct Progress {
+    bool shown = false;
+    std::size_t molecules_done = 0;
+    std::size_t molecules_total = 0;
+    std::size_t files_written = 0;
+};
+
+void show_progress(const Progress& progress) {
+    if (!progress.shown) return;
+    write_text(STDERR_FILENO, "\radductprep scan: " + std::to_string(progress.molecules_done) + " of " +
+                                  std::to_string(progress.molecules_total) + " molecules, " +
+                                  std::to_string(progress.files_written) + " files written");
+}
+
+// Files are committed a batch at a time: one flush to disk for each batch,
+// and a scan stopped half-way leaves the batches before complete.
+constexpr std::size_t batch_size = 4096;
+
+struct Scan {
+    const ScanOptions& options;
+    FileBatch batch;
+    std::vector<ManifestRow> rows;
+    Progress progress;
+    std::vector<JobText> to_relax;  // with --relax: every job, in order, until the relaxations are done
+};
+
+// False when a file could not be written (reported).
+bool store(Scan& scan, JobText job) {
+    if (!job.content.empty() && !scan.options.dry_run) {
+        if (const auto error = stage_file(scan.batch, job.row.file, job.content)) {
+            say_error(error->message);
+            return false;
+        }
+        ++scan.progress.files_written;
+        if (scan.batch.staged.size() >= batch_size) {
+            if (const auto error = commit_files(scan.batch)) {
+                say_error(error->message);
+                return false;
+            }
+        }
+    }
+    scan.rows.push_back(std::move(job.row));
+    return true;
+}
+
+bool keep(Scan& scan, JobText job) {
+    if (scan.options.relax && !scan.options.dry_run) {
+        scan.to_relax.push_back(std::move(job));
+        return true;
+    }
+    return store(scan, std::move(job));
+}
+
+// ---- relaxation -------------------------------------------------------------
+
+std::string shortest_text(double value, int decimals) {
+    char buffer[64];
+    const auto end = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value).ptr
+                                  : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buffer, end);
+}
+
+std::string time_text(double seconds) {
+    const long s = std::lround(seconds);
+    if (s < 60) return std::to_string(s) + " s";
+    if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+    return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+}
+
+RelaxSettings relax_settings(const ScanOptions& options, const std::string& program) {
+    RelaxSettings settings;
+    settings.program = program;
+    settings.xtb.solvent = options.relax_solvent;
+    settings.time_limit = options.relax_timeout;
+    const unsigned processors = std::thread::hardware_concurrency();
+    settings.jobs = options.jobs > 0 ? options.jobs : static_cast<std::int32_t>(processors > 0 ? processors : 1);
+    settings.cache_folder = options.folder + "/xtb-cache";
+    const char* scratch = std::getenv("TMPDIR");
+    settings.scratch_parent = scratch != nullptr && *scratch != '\0' ? scratch : "/tmp";
+    return settings;
+}
+
+// Relaxes the geometry of every job kept for it, then writes each job with
+// its relaxed geometry (the built one when the relaxation failed) and the
+// relax columns. False when a file could not be written (reported).
+bool relax_and_store(Scan& scan, const std::string& program) {
+    RelaxSettings settings = relax_settings(scan.options, program);
+    if (const auto problem = make_folder(settings.cache_folder)) {
+        say_error(*problem + "; relaxations are not kept");
+        settings.cache_folder.clear();
+    }
+    std::vector<Outcome> built;
+    for (const JobText& job : scan.to_relax)
+        if (job.geometry) built.push_back(*job.geometry);
+    const auto start = std::chrono::steady_clock::now();
+    const bool shown = scan.progress.shown;
+    const RelaxProgress progress = [&](std::size_t done, std::size_t total) {
+        if (!shown) return;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double left = spent / static_cast<double>(done) * static_cast<double>(total - done);
+        write_text(STDERR_FILENO, "\radductprep scan: relaxed " + std::to_string(done) + " of " + std::to_string(total) +
+                                      " with xtb, about " + time_text(left) + " left   ");
+    };
+    const std::vector<Relaxation> relaxed = relax_all(built, settings, progress);
+    if (shown && !built.empty()) write_text(STDERR_FILENO, "\n");
+    std::size_t k = 0;
+    for (JobText& job : scan.to_relax) {
+        if (job.geometry) {
+            const Relaxation& r = relaxed[k++];
+            ManifestRow& row = job.row;
+            row.relax_status = std::string(name_of(r.status));
+            if (r.energy) row.relax_energy_hartree = shortest_text(*r.energy, -1);
+            if (r.bond_length) row.relax_bond_length = shortest_text(*r.bond_length, 3);
+            row.message = r.message;
+            if (r.status != RelaxStatus::failed) {
+                row.closest_contact = contact_text(r.geometry);
+                Sink sink;
+                write_job_text(sink, r.geometry, job.settings);
+                job.content = std::move(sink.text);
+            }
+        }
+        if (!store(scan, std::move(job))) return false;
+    }
+    scan.to_relax.clear();
+    return true;
+}
+
+// The %chk line is one record of at most 80 characters: " %chk=", the
+// stem, "_Cl12345_BF3_replace" at the longest, ".chk".
+constexpr std::size_t longest_stem = 48;
+
+struct ReadFile {
+    std::string path;
+    XyzFile xyz;
+};
+
+int scan_all(const ScanOptions& options) {
+    int status = status_ok;
+    std::string xtb;
+    if (options.relax && !options.dry_run) {
+        const auto found = find_program(std::string(xtb_program));
+        if (!found) {
+            say_error("--relax needs xtb (GFN2-xTB), which is not on PATH; install it with: sudo apt-get install xtb");
+            return status_program_missing;
+        }
+        xtb = *found;
+    }
+    std::vector<ReadFile> inputs;
+    std::size_t molecule_total = 0;
+    for (const std::string& path : options.files) {
+        auto content = read_whole(path);
+        const std::string shown = path == "-" ? "standard input" : path;
+        if (const auto* reason = std::get_if<1>(&content)) {
+            say_error("can not read '" + shown + "': " + *reason);
+            status = status_unreadable_molecule;
+            continue;
+        }
+        XyzFile xyz = read_xyz(shown, std::move(std::get<0>(content)));
+        if (xyz.error) {
+            say_error(*xyz.error);
+            status = status_unreadable_molecule;
+            continue;
+        }
+        molecule_total += xyz.molecules.size();
+        inputs.push_back({path, std::move(xyz)});
+    }
+    if (!options.dry_run) {
+        if (const auto problem = make_folder(options.folder)) {
+            say_error(*problem);
+            return status_file_error;
+        }
+    }
+    Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}};
+    scan.progress.shown = ::isatty(STDERR_FILENO) == 1;
+    scan.progress.molecules_total = molecule_total;
+    std::set<std::string> stems;
+    for (const ReadFile& input : inputs) {
+        const std::size_t count = input.xyz.molecules.size();
+        for (std::size_t k = 1; k <= count; ++k) {
+            const XyzMolecule& xyz = input.xyz.molecules[k - 1];
+            const std::string stem = molecule_stem(input.path, k, count);
+            if (stem.size() > longest_stem) {
+                say_error("'" + input.path + "': the molecule name '" + stem + "' is longer than " +
+                          std::to_string(longest_stem) + " characters; rename the file");
+                status = status_unreadable_molecule;
+                continue;
+            }
+            if (!stems.insert(stem).second) {
+                say_error("'" + input.path + "': molecule " + std::to_string(k) + " would be named '" + stem +
+                          "' like an earlier one; rename the file");
+                status = status_unreadable_molecule;
+                continue;
+            }
+            for (const ScanJob& job : molecule_jobs(xyz.molecule, stem, xyz.comment, options.choices, options.references)) {
+                if (!keep(scan, run_job(options, job, xyz.molecule, stem, k))) {
+                    discard_files(scan.batch);
+                    return status_file_error;
+                }
+            }
+            ++scan.progress.molecules_done;
+            show_progress(scan.progress);
+        }
+    }
+    if (options.references) {
+        for (const ScanJob& job : acid_jobs(options.choices.groups)) {
+            if (!keep(scan, run_job(options, job, Molecule{}, "", 0))) {
+                discard_files(scan.batch);
+                return status_file_error;
+            }
+        }
+    }
+    if (scan.progress.shown) write_text(STDERR_FILENO, "\n");
+    if (!scan.to_relax.empty() && !relax_and_store(scan, xtb)) {
+        discard_files(scan.batch);
+        return status_file_error;
+    }
+    const std::string manifest = manifest_text(scan.rows);
+    if (options.dry_run) {
+        if (!write_text(STDOUT_FILENO, manifest)) {
+            say_error(std::string("can not write standard output: ") + std::strerror(errno));
+            return status_file_error;
+        }
+        return status;
+    }
+    if (const auto error = commit_files(scan.batch)) {
+        say_error(error->message);
+        return status_file_error;
+    }
+    if (const auto error = write_file_atomically(options.folder + "/manifest.csv", manifest)) {
+        say_error(error->message);
+        return status_file_error;
+    }
+    return status;
+}
+
+}  // namespace
+
+int run_scan(int argc, char** argv) {
+    auto parsed = parse_options(argc, argv);
+    if (std::holds_alternative<Help>(parsed)) return write_text(STDOUT_FILENO, scan_usage) ? status_ok : status_file_error;
+    if (const auto* error = std::get_if<UsageError>(&parsed)) {
+        return usage_error("adductprep scan: ", error->message, "adductprep scan [options] FILE..., or adductprep scan --help");
+    }
+    return scan_all(std::get<ScanOptions>(parsed));
+}
+
+}  // namespace adductprep

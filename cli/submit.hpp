@@ -1,0 +1,30 @@
+#pragma once
+// `adductprep submit [DIR]`: runs the unfinished jobs of a scan folder as one
+// Slurm job array. Reads DIR/manifest.csv, keeps the written job files whose
+// Gaussian output (<stem>.log beside the job file) is missing or not
+// finished, writes DIR/jobs.list and DIR/jobs.sbatch and submits the array
+// with sbatch.
+#include <string>
+#include <vector>
+
+#include "cli/collect.hpp"
+
+namespace adductprep {
+
+// Exit statuses of `submit` beyond 0 (submitted, or nothing to run), 2
+// (usage), 65 (status_bad_manifest: manifest missing or malformed, a job
+// file or an output unreadable) and 74 (a file that can not be written).
+inline constexpr int status_sbatch_unavailable = 69;  // sbatch missing, refusing, or answering nonsense
+
+// argv[1] is "submit".
+int run_submit(int argc, char** argv);
+
+// Job files of `folder` (relative to it, in manifest order, each once) whose
+// output (<stem>.log, else <stem>.out, as `collect` reads them) is missing or
+// does not hold three normally ended jobs.
+struct Selection {
+    std::vector<std::string> to_run;
+    std::size_t written = 0;  // job files the manifest lists
+};
+
+}  // namespace adductprep

@@ -1,0 +1,35 @@
+#pragma once
+// List-directed reading of standard input: values separated by blanks, tabs,
+// commas or line ends; null values; a slash ending the read; repeat counts
+// r*value and r*; quoted texts.
+#include <cstdint>
+#include <span>
+#include <variant>
+
+#include "formats/line_source.hpp"
+#include "chem/vec3.hpp"
+
+namespace adductprep {
+
+// Where one value goes: an integer, a real, or a text field of fixed width
+// (blank-padded; a longer value keeps its leftmost characters).
+using Field = std::variant<std::int32_t*, double*, std::span<char>>;
+
+// One read statement. It starts on the next unread line; with no fields it
+// consumes exactly one line; otherwise it takes lines until every field has a
+// value or a slash ends it, and drops the rest of the line of its last value.
+// A field whose value is null keeps what it held. End of input throws
+// InputError with status 24, a malformed value 59, a value out of range 64.
+void free_form_read(LineSource& input, std::span<const Field> fields);
+
+inline void free_form_read(LineSource& input, std::initializer_list<Field> fields) {
+    free_form_read(input, std::span<const Field>(fields.begin(), fields.size()));
+}
+
+// The read of an atom line: a text field (the symbol) and three reals.
+void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz);
+
+// A read with no items: skips one line.
+inline void skip_line(LineSource& input) { free_form_read(input, std::span<const Field>{}); }
+
+}  // namespace adductprep

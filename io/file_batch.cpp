@@ -1,0 +1,82 @@
+#include "io/file_batch.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "io/status.hpp"
+
+namespace adductprep {
+
+namespace {
+
+FileError file_error(const std::string& path, std::string_view what, int error) {
+    return FileError{status_file_error, "can not " + std::string(what) + " '" + path + "': " + std::strerror(error)};
+}
+
+}  // namespace
+
+std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
+    const std::string path = batch.folder + "/" + std::string(name);
+    std::string temporary;
+    // Permission bits as for every file the program writes: 0666 less the umask.
+    const int fd = open_temporary_beside(path, 0666, temporary);
+    if (fd < 0) return file_error(path, "create a temporary file for", errno);
+    int error = 0;
+    if (!write_all(fd, content, error)) {
+        close_and_remove(fd, temporary);
+        return file_error(path, "write", error);
+    }
+    if (::close(fd) != 0) {
+        error = errno;
+        close_and_remove(-1, temporary);
+        return file_error(path, "write", error);
+    }
+    batch.staged.emplace_back(std::move(temporary), path);
+    return std::nullopt;
+}
+
+std::optional<FileError> commit_files(FileBatch& batch) {
+    if (batch.staged.empty()) return std::nullopt;
+    const int folder = ::open(batch.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const int error = errno;
+        discard_files(batch);
+        return file_error(batch.folder, "open the folder", error);
+    }
+    // One sync of the file system the folder is on makes every staged file
+    // durable at once; since Linux 5.8 it also reports a failed write-back
+    // of any of them, so a failure here is a failure of the whole batch.
+    if (::syncfs(folder) != 0) {
+        const int error = errno;
+        ::close(folder);
+        discard_files(batch);
+        return file_error(batch.folder, "flush the files of", error);
+    }
+    for (std::size_t i = 0; i < batch.staged.size(); ++i) {
+        const auto& [temporary, path] = batch.staged[i];
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::close(folder);
+            batch.staged.erase(batch.staged.begin(), batch.staged.begin() + static_cast<std::ptrdiff_t>(i));
+            discard_files(batch);
+            return file_error(path, "replace", error);
+        }
+    }
+    batch.staged.clear();
+    const bool synced = ::fsync(folder) == 0;
+    const int error = errno;
+    ::close(folder);
+    if (!synced) return file_error(batch.folder, "flush the folder", error);
+    return std::nullopt;
+}
+
+void discard_files(FileBatch& batch) {
+    for (const auto& staged : batch.staged) close_and_remove(-1, staged.first);
+    batch.staged.clear();
+}
+
+}  // namespace adductprep

@@ -1,0 +1,31 @@
+#pragma once
+// Many small files that each appear complete or not at all, at the cost of
+// one flush to disk per batch instead of one per file: every file goes to a
+// temporary name in its folder, then one sync of the file system makes them
+// all durable, then each is renamed to its own name.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "io/atomic_file.hpp"
+
+namespace adductprep {
+
+struct FileBatch {
+    std::string folder;                                       // ends without '/'; "." for the current one
+    std::vector<std::pair<std::string, std::string>> staged;  // temporary path, final path
+};
+
+// Writes `content` to a temporary file beside `folder/name`.
+std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content);
+
+// Makes the staged files durable and gives them their names; the folder's
+// entries are flushed too. On failure the temporaries are removed.
+std::optional<FileError> commit_files(FileBatch& batch);
+
+// Removes the temporaries of a batch that will not be committed.
+void discard_files(FileBatch& batch);
+
+}  // namespace adductprep

@@ -1,0 +1,208 @@
+#include "workflow/affinity_svg.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "workflow/affinity_table.hpp"
+
+namespace adductprep {
+
+namespace {
+
+constexpr double page_width = 960;
+constexpr double margin = 20;
+constexpr double bar_height = 11;
+constexpr double site_height = 2 * bar_height + 10;
+constexpr double char_width = 7.2;  // of the 12 px labels, generous for a sans-serif face
+constexpr double value_room = 64;   // beside a bar's end for its value
+constexpr std::string_view gas_colour = "#1f5fa8";
+constexpr std::string_view thf_colour = "#e08a1e";
+
+struct Bar {
+    std::string label;  // "pyridine N1"
+    double gas = 0;     // kJ/mol
+    double thf = 0;
+};
+
+// Text safe inside an XML element or attribute: markup characters escaped,
+// control bytes and bytes that are not UTF-8 shown as '?'.
+std::string xml_text(std::string_view raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size();) {
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (byte < 0x80) {
+            if (raw[i] == '&') out += "&amp;";
+            else if (raw[i] == '<') out += "&lt;";
+            else if (raw[i] == '>') out += "&gt;";
+            else if (raw[i] == '"') out += "&quot;";
+            else if (byte < 0x20 || byte == 0x7f) out += '?';
+            else out += raw[i];
+            ++i;
+            continue;
+        }
+        const std::size_t length = byte >= 0xf0 && byte < 0xf5 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
+        bool valid = length != 0 && i + length <= raw.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(raw[i + k]) & 0xc0) == 0x80;
+        if (valid) {
+            out += raw.substr(i, length);
+            i += length;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string num(double value) { return fixed_text(value, 1); }
+
+// A tick step of 1, 2 or 5 times a power of ten, about six ticks over `span`.
+double tick_step(double span) {
+    const double raw = span / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= raw) return factor * power;
+    return 10 * power;
+}
+
+int tick_decimals(double step) { return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))); }
+
+std::vector<std::string> group_order(const std::map<std::string, std::vector<Bar>>& groups) {
+    std::vector<std::string> order;
+    for (const std::string_view known : {"H", "Li", "BH3", "BF3"})
+        if (groups.count(std::string(known))) order.emplace_back(known);
+    for (const auto& [group, bars] : groups)
+        if (std::find(order.begin(), order.end(), group) == order.end()) order.push_back(group);
+    return order;
+}
+
+std::string acid_name(const std::string& group) {
+    if (group == "H") return "H+";
+    if (group == "Li") return "Li+";
+    return group;
+}
+
+void text(std::string& svg, double x, double y, std::string_view anchor, std::string_view attributes,
+          std::string_view content) {
+    svg.append("<text x=\"").append(num(x)).append("\" y=\"").append(num(y));
+    svg.append("\" text-anchor=\"").append(anchor).append("\"");
+    if (!attributes.empty()) svg.append(" ").append(attributes);
+    svg.append(">").append(content).append("</text>\n");
+}
+
+void rect(std::string& svg, double x, double y, double w, double h, std::string_view fill) {
+    svg += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" + num(h) +
+           "\" fill=\"" + std::string(fill) + "\"/>\n";
+}
+
+void line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view style) {
+    svg += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) +
+           "\" " + std::string(style) + "/>\n";
+}
+
+// One group's panel from `top`; returns its height.
+double draw_panel(std::string& svg, const std::string& group, const std::vector<Bar>& bars, double top,
+                  double label_width) {
+    double low = 0, high = 0;
+    for (const Bar& b : bars) {
+        low = std::min({low, b.gas, b.thf});
+        high = std::max({high, b.gas, b.thf});
+    }
+    if (high - low <= 0) high = low + 1;
+    const double step = tick_step(high - low);
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    const double left = margin + label_width + (low < 0 ? value_room : 0);
+    const double right = page_width - margin - value_room;
+    const auto x_of = [&](double v) { return left + (v - low) / (high - low) * (right - left); };
+
+    text(svg, margin, top + 16, "start", "font-size=\"15\" font-weight=\"bold\"",
+         xml_text(acid_name(group)) + " affinity (kJ/mol), sites ranked by gas-phase affinity");
+    const double rows_top = top + 28;
+    const double rows_bottom = rows_top + site_height * static_cast<double>(bars.size());
+    for (double v = low; v <= high + step / 2; v += step) {
+        const double x = x_of(v);
+        line(svg, x, rows_top - 4, x, rows_bottom, "stroke=\"#dddddd\" stroke-width=\"1\"");
+        line(svg, x, rows_bottom, x, rows_bottom + 5, "stroke=\"#333333\" stroke-width=\"1\"");
+        text(svg, x, rows_bottom + 18, "middle", "font-size=\"11\"", fixed_text(v, tick_decimals(step)));
+    }
+    line(svg, left, rows_bottom, right, rows_bottom, "stroke=\"#333333\" stroke-width=\"1\"");
+    line(svg, x_of(0), rows_top - 4, x_of(0), rows_bottom, "stroke=\"#333333\" stroke-width=\"1\"");
+    text(svg, (left + right) / 2, rows_bottom + 34, "middle", "font-size=\"12\"",
+         xml_text(acid_name(group)) + " affinity / kJ/mol");
+
+    double y = rows_top;
+    for (const Bar& b : bars) {
+        text(svg, margin + label_width - 8, y + bar_height + 4, "end", "font-size=\"12\"", xml_text(b.label));
+        const std::pair<double, std::string_view> series[] = {{b.gas, gas_colour}, {b.thf, thf_colour}};
+        double bar_top = y + 3;
+        for (const auto& [value, colour] : series) {
+            const double x0 = x_of(0), x1 = x_of(value);
+            rect(svg, std::min(x0, x1), bar_top, std::max(std::abs(x1 - x0), 1.0), bar_height, colour);
+            text(svg, value < 0 ? x1 - 4 : x1 + 4, bar_top + bar_height - 2, value < 0 ? "end" : "start",
+                 "font-size=\"10\"", num(value));
+            bar_top += bar_height + 1;
+        }
+        y += site_height;
+    }
+    return rows_bottom + 44 - top;
+}
+
+}  // namespace
+
+std::string affinity_svg_text(const std::vector<Reaction>& reactions) {
+    std::map<std::string, std::vector<Bar>> groups;
+    std::size_t left_out = 0;
+    std::size_t longest_label = 8;
+    for (const Reaction& r : reactions) {
+        if (r.kind != "adduct") continue;
+        if (!r.energy_gas || !r.energy_thf) {
+            ++left_out;
+            continue;
+        }
+        Bar bar{r.molecule + " " + r.site_element + r.site, kj_per_mol(*r.energy_gas), kj_per_mol(*r.energy_thf)};
+        longest_label = std::max(longest_label, bar.label.size());
+        groups[r.group].push_back(std::move(bar));
+    }
+    for (auto& [group, bars] : groups)
+        std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.gas > b.gas; });
+    const double label_width = std::min(static_cast<double>(longest_label) * char_width + 8, page_width / 3);
+
+    std::string body;
+    double y = 34;
+    text(body, margin, y, "start", "font-size=\"18\" font-weight=\"bold\"",
+         "Affinity scale: E(base) + E(acid) - E(adduct), electronic energies");
+    y += 24;
+    // Legend
+    rect(body, margin, y - 10, 14, 11, gas_colour);
+    text(body, margin + 20, y, "start", "font-size=\"12\"", "gas phase (job 2)");
+    rect(body, margin + 160, y - 10, 14, 11, thf_colour);
+    text(body, margin + 180, y, "start", "font-size=\"12\"", "THF (job 3)");
+    text(body, margin + 300, y, "start", "font-size=\"12\" fill=\"#555555\"",
+         "no zero-point or thermal corrections; larger = binds more strongly");
+    y += 16;
+    if (groups.empty()) {
+        y += 20;
+        text(body, margin, y, "start", "font-size=\"13\"", "No adduct has an affinity yet: see affinities.csv.");
+        y += 10;
+    }
+    for (const std::string& group : group_order(groups)) y += draw_panel(body, group, groups[group], y, label_width);
+    if (left_out > 0) {
+        y += 4;
+        text(body, margin, y, "start", "font-size=\"12\" fill=\"#555555\"",
+             std::to_string(left_out) + " adduct row(s) without an affinity are not drawn: see the status column of affinities.csv.");
+        y += 6;
+    }
+    const double height = std::ceil(y + margin);
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(page_width) + "\" height=\"" + num(height) +
+           "\" viewBox=\"0 0 " + num(page_width) + " " + num(height) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    svg += body;
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace adductprep

@@ -1,0 +1,128 @@
+#include "workflow/manifest.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "formats/csv.hpp"
+
+namespace adductprep {
+
+namespace {
+
+constexpr std::size_t column_count = 20;
+constexpr std::size_t columns_without_relax = 17;
+
+std::array<std::string*, column_count> columns_of(ManifestRow& row) {
+    return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
+            &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
+            &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
+            &row.closest_contact, &row.status, &row.message, &row.relax_status,
+            &row.relax_energy_hartree, &row.relax_bond_length};
+}
+
+// One record split into fields, starting at `at`; moves `at` past the
+// record's line end and counts the lines it spans.
+struct RecordReader {
+    std::string_view text;
+    std::size_t at = 0;
+    long line = 1;  // line where the next record starts
+};
+
+bool at_line_end(const RecordReader& r) {
+    return r.at == r.text.size() || r.text[r.at] == '\n' ||
+           (r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n');
+}
+
+void skip_line_end(RecordReader& r) {
+    if (r.at < r.text.size() && r.text[r.at] == '\r') ++r.at;
+    if (r.at < r.text.size() && r.text[r.at] == '\n') ++r.at;
+    ++r.line;
+}
+
+std::variant<std::vector<std::string>, ManifestError> read_record(RecordReader& r) {
+    std::vector<std::string> fields;
+    const long first_line = r.line;
+    for (;;) {
+        std::string field;
+        if (r.at < r.text.size() && r.text[r.at] == '"') {
+            ++r.at;
+            for (;;) {
+                if (r.at == r.text.size())
+                    return ManifestError{first_line, "a quoted field is not closed"};
+                const char c = r.text[r.at++];
+                if (c == '"') {
+                    if (r.at < r.text.size() && r.text[r.at] == '"') {
+                        field += '"';
+                        ++r.at;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '\n') ++r.line;
+                field += c;
+            }
+            if (!at_line_end(r) && r.text[r.at] != ',')
+                return ManifestError{r.line, "text after the closing quotation mark of a field"};
+        } else {
+            while (!at_line_end(r) && r.text[r.at] != ',') {
+                if (r.text[r.at] == '"')
+                    return ManifestError{r.line, "a quotation mark inside an unquoted field"};
+                if (r.text[r.at] == '\r')
+                    return ManifestError{r.line, "a carriage return inside an unquoted field"};
+                field += r.text[r.at++];
+            }
+        }
+        fields.push_back(std::move(field));
+        if (at_line_end(r)) break;
+        ++r.at;  // the comma
+    }
+    skip_line_end(r);
+    return fields;
+}
+
+}  // namespace
+
+std::string manifest_text(const std::vector<ManifestRow>& rows) {
+    std::string out(manifest_header);
+    out += '\n';
+    for (ManifestRow row : rows) {
+        bool first = true;
+        for (const std::string* field : columns_of(row)) {
+            if (!first) out += ',';
+            first = false;
+            append_csv_field(out, *field);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text) {
+    if (text.empty()) return ManifestError{1, "the manifest is empty (no header line)"};
+    RecordReader reader{text};
+    const std::size_t header_end = text.find('\n');
+    std::string_view header = text.substr(0, header_end);
+    if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+    const std::size_t columns = header == manifest_header_without_relax ? columns_without_relax : column_count;
+    if (header != manifest_header && header != manifest_header_without_relax)
+        return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
+    reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
+    reader.line = 2;
+    std::vector<ManifestRow> rows;
+    while (reader.at < text.size()) {
+        const long line = reader.line;
+        auto record = read_record(reader);
+        if (auto* error = std::get_if<ManifestError>(&record)) return *error;
+        auto& fields = std::get<std::vector<std::string>>(record);
+        if (fields.size() != columns)
+            return ManifestError{line, std::to_string(fields.size()) + " fields, expected " +
+                                           std::to_string(columns)};
+        ManifestRow row;
+        const auto cells = columns_of(row);
+        for (std::size_t i = 0; i < columns; ++i) *cells[i] = std::move(fields[i]);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace adductprep

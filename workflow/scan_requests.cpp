@@ -1,0 +1,223 @@
+#include "workflow/scan_requests.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "chem/neighbours.hpp"
+#include "chem/symmetry.hpp"
+
+namespace adductprep {
+
+namespace {
+
+bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 && atom <= molecule.atom_count; }
+
+bool is_lewis_base(Element e) {
+    return e == Element::N || e == Element::O || e == Element::P || e == Element::S || e == Element::F ||
+           e == Element::Cl;
+}
+
+bool is_usual_acid_site(Element e) { return e == Element::O || e == Element::N || e == Element::S || e == Element::P; }
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// "N1", "Cl12"; "X9" for a listed number that is not an atom of the molecule.
+std::string atom_label(const Molecule& molecule, std::int32_t atom) {
+    const std::string element = in_range(molecule, atom) ? trimmed(text(symbol(molecule, atom))) : "X";
+    return (element.empty() ? std::string("X") : element) + std::to_string(atom);
+}
+
+Request request_for(std::int32_t run_mode, std::int32_t site, Group group, bool bare_sites) {
+    Request request;
+    request.run_mode = run_mode;
+    request.site_atom = site;
+    request.removal_atom = run_mode == 0 ? 0 : site;
+    request.group = group;
+    request.group_name = std::string(name_of(group));
+    request.bare_sites = bare_sites;
+    return request;
+}
+
+// The title is one record of the job file: a leading blank and at most 79
+// characters, so a long comment is cut to leave room for what was built.
+std::string with_comment(std::string_view comment, std::string_view stem, const std::string& what) {
+    constexpr std::size_t title_limit = 79;
+    const std::string tail = " - " + what;
+    std::string_view head = comment.empty() ? stem : comment;
+    const std::size_t room = title_limit > tail.size() ? title_limit - tail.size() : 0;
+    if (head.size() > room) head = head.substr(0, room);
+    while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    return std::string(head) + tail;
+}
+
+}  // namespace
+
+std::string_view name_of(JobKind kind) {
+    switch (kind) {
+        case JobKind::adduct: return "adduct";
+        case JobKind::anion: return "anion";
+        case JobKind::replacement: return "replacement";
+        case JobKind::base: return "base";
+        case JobKind::acid: return "acid";
+    }
+    return "";
+}
+
+std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices) {
+    if (choices.sites == SiteChoice::listed) return choices.listed_sites;
+    std::vector<std::int32_t> sites;
+    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+        const Element e = element(molecule, atom);
+        const bool wanted = choices.sites == SiteChoice::all_heavy ? e != Element::H : is_lewis_base(e);
+        if (wanted) sites.push_back(atom);
+    }
+    return sites;
+}
+
+std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices) {
+    std::vector<std::int32_t> sites;
+    std::vector<Message> notes;  // the jobs report their own notes
+    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+        const Element e = element(molecule, atom);
+        // A hydrogen centre would find itself among its hydrogens.
+        const bool wanted = choices.all_acid_sites ? e != Element::H : is_usual_acid_site(e);
+        if (wanted && !bonded_hydrogens(molecule, atom, notes).empty()) sites.push_back(atom);
+    }
+    return sites;
+}
+
+std::vector<ClassSite> one_site_per_class(const std::vector<std::int32_t>& sites,
+                                          const std::vector<std::int32_t>& classes, bool all_equivalent) {
+    std::vector<ClassSite> chosen;
+    std::map<std::int32_t, std::int32_t> first_of_class;
+    std::vector<std::int32_t> ordered = sites;
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    for (const std::int32_t site : ordered) {
+        const bool atom = site >= 1 && static_cast<std::size_t>(site) <= classes.size();
+        if (!atom) {
+            chosen.push_back({site, {site}});
+            continue;
+        }
+        const std::int32_t own = classes[static_cast<std::size_t>(site - 1)];
+        if (!all_equivalent && !first_of_class.emplace(own, site).second) continue;
+        chosen.push_back({site, class_members(classes, site)});
+    }
+    return chosen;
+}
+
+std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view stem, std::string_view comment,
+                                   const ScanChoices& choices, bool references) {
+    std::vector<ScanJob> jobs;
+    const std::string base(stem);
+    if (references) {
+        ScanJob job;
+        job.kind = JobKind::base;
+        job.name = base + "_base";
+        job.title = with_comment(comment, stem, "free molecule");
+        jobs.push_back(std::move(job));
+    }
+    const std::vector<std::int32_t> classes = symmetry_classes(molecule);
+    for (const ClassSite& site : one_site_per_class(adduct_sites(molecule, choices), classes, choices.all_equivalent)) {
+        const std::string label = atom_label(molecule, site.site);
+        for (const Group group : choices.groups) {
+            const std::string group_name(name_of(group));
+            jobs.push_back({JobKind::adduct, site.site, group, request_for(0, site.site, group, choices.bare_sites),
+                            site.equivalent, base + "_" + label + "_" + group_name,
+                            with_comment(comment, stem, group_name + " on " + label)});
+        }
+    }
+    if (!choices.anions && !choices.replacements) return jobs;
+    const std::vector<ClassSite> acids = one_site_per_class(acid_sites(molecule, choices), classes,
+                                                            choices.all_equivalent);
+    if (choices.anions) {
+        for (const ClassSite& site : acids) {
+            const std::string label = atom_label(molecule, site.site);
+            // Run mode 1 with H: the hydrogen with the most electronegative
+            // surroundings leaves, the one a base takes first.
+            jobs.push_back({JobKind::anion, site.site, Group::H, request_for(1, site.site, Group::H, choices.bare_sites),
+                            site.equivalent, base + "_" + label + "_anion",
+                            with_comment(comment, stem, "anion, H+ removed from " + label)});
+        }
+    }
+    if (choices.replacements) {
+        for (const ClassSite& site : acids) {
+            const std::string label = atom_label(molecule, site.site);
+            for (const Group group : choices.groups) {
+                // A proton in place of the hydrogen is the free molecule again.
+                if (group == Group::H) continue;
+                const std::string group_name(name_of(group));
+                jobs.push_back({JobKind::replacement, site.site, group,
+                                request_for(2, site.site, group, choices.bare_sites), site.equivalent,
+                                base + "_" + label + "_" + group_name + "_replace",
+                                with_comment(comment, stem, group_name + " replaces H on " + label)});
+            }
+        }
+    }
+    return jobs;
+}
+
+std::vector<ScanJob> acid_jobs(const std::vector<Group>& groups) {
+    std::vector<ScanJob> jobs;
+    for (const Group group : groups) {
+        ScanJob job;
+        job.kind = JobKind::acid;
+        job.group = group;
+        const std::string name(name_of(group));
+        job.name = group == Group::H ? std::string() : "acid_" + name;
+        job.title = group == Group::H || group == Group::Li ? name + "+" : name;
+        if (group != Group::H) job.title += " (isolated acid)";
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+std::string molecule_stem(std::string_view path, std::size_t k, std::size_t count) {
+    std::string stem = "stdin";
+    if (path != "-") {
+        const auto slash = path.rfind('/');
+        std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        const auto dot = file.rfind('.');
+        if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
+        stem = std::string(file);
+    }
+    if (count > 1) {
+        stem += '_';
+        stem += std::to_string(k);
+    }
+    return stem;
+}
+
+std::string message_text(const Message& message) {
+    std::string line;
+    for (const MessageItem& item : message) {
+        std::string piece;
+        if (const auto* words = std::get_if<std::string>(&item)) {
+            piece = trimmed(*words);
+        } else {
+            char buffer[32];
+            const auto result = std::holds_alternative<std::int32_t>(item)
+                                    ? std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(item))
+                                    : std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(item));
+            piece.assign(buffer, result.ptr);
+        }
+        if (piece.empty()) continue;
+        if (!line.empty()) line += ' ';
+        line += piece;
+    }
+    return line;
+}
+
+std::string checkpoint_field(std::string_view job_name) {
+    std::string field = std::string(job_name) + ".chk";
+    if (field.size() < 25) field.resize(25, ' ');
+    return field;
+}
+
+}  // namespace adductprep
