@@ -504,6 +504,30 @@ std::string time_text(double seconds) {
     return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
 }
 
+// "16 relaxations with xtb (12 converged, 2 moved, 1 not converged, 1 failed;
+// 3 reused) in 9.42 s, xtb ran 7.81 s": a batch log shows at a glance what
+// needs a look, and where the time went.
+std::string relaxation_summary(const std::vector<Relaxation>& relaxed, double seconds) {
+    std::size_t counts[4] = {};
+    std::size_t reused = 0;
+    double in_xtb = 0;
+    for (const Relaxation& r : relaxed) {
+        ++counts[static_cast<int>(r.status)];
+        reused += r.reused ? 1 : 0;
+        in_xtb += r.xtb_seconds;
+    }
+    std::string text = std::to_string(relaxed.size()) + " relaxations with xtb (";
+    bool first = true;
+    for (const RelaxStatus status : {RelaxStatus::converged, RelaxStatus::moved, RelaxStatus::not_converged, RelaxStatus::failed}) {
+        if (counts[static_cast<int>(status)] == 0) continue;
+        text += (first ? "" : ", ") + std::to_string(counts[static_cast<int>(status)]) + " " + std::string(name_of(status));
+        first = false;
+    }
+    text += "; " + std::to_string(reused) + " reused) in " + shortest_text(seconds, 2) + " s, xtb ran " +
+            shortest_text(in_xtb, 2) + " s";
+    return text;
+}
+
 RelaxSettings relax_settings(const ScanOptions& options, const std::string& program) {
     RelaxSettings settings;
     settings.program = program;
@@ -540,6 +564,7 @@ bool relax_and_store(Scan& scan, const std::string& program) {
     };
     const std::vector<Relaxation> relaxed = relax_all(built, settings, progress);
     if (shown && !built.empty()) write_text(STDERR_FILENO, "\n");
+    say_error(relaxation_summary(relaxed, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
     std::size_t k = 0;
     for (JobText& job : scan.to_relax) {
         if (job.geometry) {
