@@ -83,6 +83,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run_bench.sh $(BENCH_BUILD) .
 	bash bench/scan_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/scan-bench
+	bash bench/relax_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/relax-bench
 	if [ "$(BENCH_MICRO)" = 1 ]; then $(BENCH_BUILD)/bench/adductprep_micro_bench --benchmark_min_time=0.2; fi
 
 # ---- example job files ----

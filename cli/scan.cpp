@@ -564,7 +564,8 @@ bool relax_and_store(Scan& scan, const std::string& program) {
     };
     const std::vector<Relaxation> relaxed = relax_all(built, settings, progress);
     if (shown && !built.empty()) write_text(STDERR_FILENO, "\n");
-    say_error(relaxation_summary(relaxed, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+    if (!relaxed.empty())
+        say_error(relaxation_summary(relaxed, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
     std::size_t k = 0;
     for (JobText& job : scan.to_relax) {
         if (job.geometry) {
