@@ -6,6 +6,7 @@
 #include "chem/adduct_lengths.hpp"
 #include "chem/boron_group.hpp"
 #include "chem/contacts.hpp"
+#include "chem/electron_count.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/placement.hpp"
 #include "chem/refusal.hpp"
@@ -80,12 +81,12 @@ void check_overlap(const Outcome& outcome) {
     }
 }
 
-// +1 for an added proton or lithium cation, -1 for a removed hydrogen
-// (a proton leaves); every species is a closed-shell singlet.
+// The molecule's own charge, +1 for an added proton or lithium cation, -1
+// for a removed hydrogen (a proton leaves).
 std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
     const bool cation_added = adds_group(request) && (request.group == Group::H || request.group == Group::Li);
     const bool proton_removed = removes_hydrogen(request) && removed_hydrogen != 0;
-    return (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
+    return request.molecule_charge + (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
 }
 
 void build(Outcome& outcome, const Request& request, NoteSink notes) {
@@ -129,7 +130,9 @@ void build(Outcome& outcome, const Request& request, NoteSink notes) {
                                        .value_or(0.0);
     }
     outcome.charge = charge_of(request, outcome.removed_hydrogen);
-    outcome.multiplicity = 1;
+    // A molecule read with a charge of its own takes the multiplicity of its
+    // electron count; a neutral one keeps the singlet always written for it.
+    outcome.multiplicity = request.molecule_charge != 0 ? multiplicity_of(outcome) : 1;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "chem/reference_jobs.hpp"
 
+#include "chem/electron_count.hpp"
+
 namespace adductprep {
 
-Outcome free_molecule(Molecule molecule) {
+Outcome free_molecule(Molecule molecule, std::int32_t charge) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
-    outcome.charge = 0;
-    outcome.multiplicity = 1;
+    outcome.charge = charge;
+    outcome.multiplicity = charge != 0 ? multiplicity_of(outcome) : 1;
     return outcome;
 }
 

@@ -29,6 +29,9 @@ struct Request {
     // A site with hydrogens but no heavy neighbour lets its lowest-numbered
     // hydrogen stand in for the heavy neighbour (water, ammonia, HCl).
     bool bare_sites = false;
+    // The charge of the molecule as given (an anion or a cation read from a
+    // molecule file); the built species' charge is counted from it.
+    std::int32_t molecule_charge = 0;
 };
 
 inline bool adds_group(const Request& request) { return request.run_mode != 1; }

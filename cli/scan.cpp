@@ -25,12 +25,12 @@
 #include "workflow/scan_requests.hpp"
 #include "io/status.hpp"
 #include "io/whole_file.hpp"
-#include "formats/xyz_reader.hpp"
 #include "chem/build.hpp"
 #include "chem/contacts.hpp"
 #include "chem/neighbours.hpp"
 #include "io/child_process.hpp"
 #include "qm/gaussian/job_file.hpp"
+#include "formats/molecule_file.hpp"
 #include "workflow/relaxation.hpp"
 
 namespace adductprep {
@@ -44,9 +44,13 @@ constexpr std::string_view scan_usage =
     "usage: adductprep scan [options] FILE...\n"
     "       adductprep scan --help\n"
     "\n"
-    "Reads molecules in XYZ form (count line, comment line, one line per atom;\n"
-    "several molecules may follow one another; - is standard input) and writes\n"
-    "one Gaussian job file per request into DIR, then DIR/manifest.csv.\n"
+    "Reads molecules from XYZ files (count line, comment line, one line per atom;\n"
+    "several molecules may follow one another; charge=N in the comment line),\n"
+    "MOL and SDF files (V2000 or V3000; every record; the title line names the\n"
+    "molecule; formal charges summed), chosen by the extension (.xyz, .mol,\n"
+    ".sdf, .sd) or --format; - is standard input (XYZ unless --format says\n"
+    "otherwise). Writes one Gaussian job file per request into DIR, then\n"
+    "DIR/manifest.csv. A molecule's own charge carries into every job.\n"
     "\n"
     "Requests for each molecule:\n"
     "  adducts       each site x each group (run mode 0)\n"
@@ -57,6 +61,8 @@ constexpr std::string_view scan_usage =
     "\n"
     "Options:\n"
     "  -o DIR              output folder (default: the current one; created)\n"
+    "  --format xyz|mol|sdf\n"
+    "                      read every FILE in this format, whatever its extension\n"
     "  --groups LIST       comma-separated, from H,Li,BH3,BF3 (default: all four)\n"
     "  --sites auto|all|LIST\n"
     "                      auto (default): N, O, P, S, F and Cl atoms;\n"
@@ -102,6 +108,7 @@ struct ScanOptions {
     std::string method1 = "method1";
     std::string method2 = "method2";
     std::string folder = ".";
+    const MoleculeFormat* format = nullptr;  // nothing: by each file's extension
     bool dry_run = false;
     std::vector<std::string> files;
     bool relax = false;
@@ -188,7 +195,7 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
                                              std::string_view argument, bool& known) {
     static constexpr std::string_view valued[] = {"-o",        "--groups",        "--sites",         "--acid-sites",
                                                   "--nproc",   "--solvent",       "--method1",       "--method2",
-                                                  "--jobs",    "--relax-solvent", "--relax-timeout"};
+                                                  "--format",  "--jobs",          "--relax-solvent", "--relax-timeout"};
     known = false;
     for (const std::string_view name : valued) {
         if (!names_option(argument, name)) continue;
@@ -212,6 +219,11 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
         } else if (name == "--solvent") {
             if (*value != "pcm" && *value != "smd") return UsageError{"--solvent: '" + std::string(*value) + "' is not pcm or smd"};
             options.solvent_model = *value == "pcm" ? 1 : 2;
+        } else if (name == "--format") {
+            options.format = format_named(*value);
+            if (options.format == nullptr) {
+                return UsageError{"--format: '" + on_one_line(*value) + "' is not " + format_names()};
+            }
         } else if (name == "--jobs") {
             const auto count = positive_integer(*value);
             if (!count) return UsageError{"--jobs: '" + std::string(*value) + "' is not a positive integer"};
@@ -394,7 +406,7 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (job.kind != JobKind::anion && job.kind != JobKind::base) row.group = std::string(name_of(job.group));
     row.equivalent_sites = numbers_text(job.equivalent);
     if (job.kind == JobKind::base) {
-        fill_written(result, options, job, free_molecule(molecule));
+        fill_written(result, options, job, free_molecule(molecule, job.request.molecule_charge));
         return result;
     }
     if (job.kind == JobKind::acid) {
@@ -594,8 +606,15 @@ constexpr std::size_t longest_stem = 48;
 
 struct ReadFile {
     std::string path;
-    XyzFile xyz;
+    MoleculeFile file;
 };
+
+// The format given with --format, else the one of the file's extension;
+// standard input is XYZ unless --format says otherwise.
+const MoleculeFormat* format_for(const ScanOptions& options, const std::string& path) {
+    if (options.format != nullptr) return options.format;
+    return path == "-" ? format_named("xyz") : format_of_path(path);
+}
 
 int scan_all(const ScanOptions& options) {
     int status = status_ok;
@@ -611,21 +630,28 @@ int scan_all(const ScanOptions& options) {
     std::vector<ReadFile> inputs;
     std::size_t molecule_total = 0;
     for (const std::string& path : options.files) {
-        auto content = read_whole(path);
         const std::string shown = path == "-" ? "standard input" : path;
+        const MoleculeFormat* format = format_for(options, path);
+        if (format == nullptr) {
+            say_error("'" + escaped(shown) + "': the extension does not tell the format; give --format " +
+                      format_names());
+            status = status_unreadable_molecule;
+            continue;
+        }
+        auto content = read_whole(path);
         if (const auto* reason = std::get_if<1>(&content)) {
             say_error("can not read '" + shown + "': " + *reason);
             status = status_unreadable_molecule;
             continue;
         }
-        XyzFile xyz = read_xyz(shown, std::move(std::get<0>(content)));
-        if (xyz.error) {
-            say_error(*xyz.error);
+        MoleculeFile file = format->read(shown, std::get<0>(content));
+        if (file.error) {
+            say_error(*file.error);
             status = status_unreadable_molecule;
             continue;
         }
-        molecule_total += xyz.molecules.size();
-        inputs.push_back({path, std::move(xyz)});
+        molecule_total += file.molecules.size();
+        inputs.push_back({path, std::move(file)});
     }
     if (!options.dry_run) {
         if (const auto problem = make_folder(options.folder)) {
@@ -638,9 +664,9 @@ int scan_all(const ScanOptions& options) {
     scan.progress.molecules_total = molecule_total;
     std::set<std::string> stems;
     for (const ReadFile& input : inputs) {
-        const std::size_t count = input.xyz.molecules.size();
+        const std::size_t count = input.file.molecules.size();
         for (std::size_t k = 1; k <= count; ++k) {
-            const XyzMolecule& xyz = input.xyz.molecules[k - 1];
+            const ReadMolecule& read = input.file.molecules[k - 1];
             const std::string stem = molecule_stem(input.path, k, count);
             if (stem.size() > longest_stem) {
                 say_error("'" + input.path + "': the molecule name '" + stem + "' is longer than " +
@@ -654,8 +680,9 @@ int scan_all(const ScanOptions& options) {
                 status = status_unreadable_molecule;
                 continue;
             }
-            for (const ScanJob& job : molecule_jobs(xyz.molecule, stem, xyz.comment, options.choices, options.references)) {
-                if (!keep(scan, run_job(options, job, xyz.molecule, stem, k))) {
+            for (ScanJob& job : molecule_jobs(read.molecule, stem, read.title, options.choices, options.references)) {
+                job.request.molecule_charge = read.charge;
+                if (!keep(scan, run_job(options, job, read.molecule, stem, k))) {
                     discard_files(scan.batch);
                     return status_file_error;
                 }

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "chem/reference_jobs.hpp"
-#include "formats/xyz_reader.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {
@@ -115,36 +114,6 @@ TEST(IsolatedAcids, PlanarBoranesWithTheGasPhaseBondLengths) {
     const Outcome lithium = isolated_acid(Group::Li);
     EXPECT_EQ(lithium.molecule.atom_count, 1);
     EXPECT_EQ(lithium.charge, 1);
-}
-
-TEST(XyzReader, SeveralMoleculesAndTrailingBlankLines) {
-    const XyzFile file = read_xyz("two.xyz", "1\n  lithium  \nLi 0 0 0\n2\n\nCl1 0 0 0\nH 1.27, 0, 0\n\n\n");
-    ASSERT_FALSE(file.error) << *file.error;
-    ASSERT_EQ(file.molecules.size(), 2u);
-    EXPECT_EQ(file.molecules[0].comment, "lithium");
-    EXPECT_EQ(file.molecules[1].count_line, 4);
-    EXPECT_EQ(text(symbol(file.molecules[1].molecule, 1)), "Cl");  // read as the deck reads it
-    EXPECT_EQ(position(file.molecules[1].molecule, 2).x, 1.27);
-}
-
-TEST(XyzReader, ErrorsNameTheFileAndTheLine) {
-    struct Case {
-        const char* text;
-        const char* expected;  // part of the message
-    };
-    for (const Case& c : {
-             // A count one too high: the next molecule's count line is read as an atom.
-             Case{"2\nw\nO 0 0 0\n1\nx\nH 0 0 0\n", "'bad.xyz', line 5: 'x' is not"},
-             Case{"1\nw\nO zero 0 0\n", "'bad.xyz', line 3:"},
-             Case{"0\nempty\n", "'bad.xyz', line 1: the atom count 0 is not positive"},
-             Case{"3\nw\nO 0 0 0\nH 1 0 0\n", "end of file on 'bad.xyz' after line 4"},
-             Case{"\n\n", "'bad.xyz': no molecule"},
-         }) {
-        const XyzFile file = read_xyz("bad.xyz", c.text);
-        ASSERT_TRUE(file.error) << c.text;
-        EXPECT_NE(file.error->find(c.expected), std::string::npos) << *file.error;
-        EXPECT_TRUE(file.molecules.empty());
-    }
 }
 
 }  // namespace

@@ -94,6 +94,40 @@ grep -q short "$work/bad/manifest.csv" && fail "bad xyz: rows for the unreadable
 [ $? -eq 65 ] || fail "missing file: expected 65"
 grep -q "missing.xyz" "$work/err" || fail "missing file not named"
 
+# ---- the deck's syntax in an XYZ file is an error; an unknown extension asks for --format ----
+printf '2\nslash\nO 0 0 0\nH 0.96 / 5\n' >"$work/slash.xyz"
+printf '2\nrepeat count\nO 0 0 0\nH 2*0.5 0\n' >"$work/repeat.xyz"
+cp "$fixtures/pyridine.xyz" "$work/pyridine.txt"
+"$bin" scan -o "$work/deck" --groups H "$work/slash.xyz" "$work/repeat.xyz" "$work/pyridine.txt" \
+    "$fixtures/pyridine.xyz" 2>"$work/err"
+status=$?
+[ "$status" -eq 65 ] || fail "deck syntax: status $status, expected 65"
+grep -qF "slash.xyz', line 4 (read as XYZ): atom 2 of 2: expected a number for y, found '/'" "$work/err" ||
+    fail "deck syntax: the slash not named with file and line: $(cat "$work/err")"
+grep -qF "repeat.xyz', line 4 (read as XYZ): atom 2 of 2: expected a number for x, found '2*0.5'" "$work/err" ||
+    fail "deck syntax: the repeat count not named with file and line: $(cat "$work/err")"
+grep -qF "pyridine.txt': the extension does not tell the format; give --format xyz, mol or sdf" "$work/err" ||
+    fail "unknown extension: no request for --format: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 3 ] || fail "deck syntax: not one line per bad file: $(cat "$work/err")"
+[ -f "$work/deck/pyridine_N1_H.com" ] || fail "deck syntax: the readable file was not scanned"
+# Symbols in any letter case and atomic numbers are elements; the job files
+# write the usual capitalisation, so all three files give the same jobs.
+mkdir "$work/case_upper" "$work/case_lower" "$work/case_numbers"
+printf '3\nwater\nO 0 0 0.1173\nH 0 0.7572 -0.4692\nH 0 -0.7572 -0.4692\n' >"$work/case_upper/water.xyz"
+printf '3\nwater\no 0 0 0.1173\nh 0 0.7572 -0.4692\nh 0 -0.7572 -0.4692\n' >"$work/case_lower/water.xyz"
+printf '3\nwater\n8 0 0 0.1173 0 0 0\n1 0 0.7572 -0.4692\n1 0 -0.7572 -0.4692\n' >"$work/case_numbers/water.xyz"
+for form in upper lower numbers; do
+    "$bin" scan -o "$work/case_$form/out" --anions "$work/case_$form/water.xyz" 2>"$work/err" ||
+        fail "water, $form: status $?: $(cat "$work/err")"
+done
+for form in lower numbers; do
+    diff -r "$work/case_upper/out" "$work/case_$form/out" >/dev/null || fail "water, $form: jobs differ from upper case"
+done
+grep -q '^O  ' "$work/case_lower/out/water_O1_H.com" || fail "water, lower: the symbol not written as O"
+"$bin" scan -o "$work/txt" --groups H --format xyz "$work/pyridine.txt" 2>"$work/err" ||
+    fail "--format xyz: status $?: $(cat "$work/err")"
+[ -f "$work/txt/pyridine_N1_H.com" ] || fail "--format xyz: no job file"
+
 # ---- --dry-run: the manifest on standard output, nothing written ----
 "$bin" scan --dry-run -o "$work/dry" --anions --replace "$fixtures/acetic_acid.xyz" >"$work/out" 2>"$work/err" ||
     fail "dry run: status $?"
@@ -115,7 +149,8 @@ grep -q '^stdin_C6_H.com,.*,6 2,' "$work/eq/manifest.csv" || fail "all-equivalen
 
 # ---- usage errors: 2, nothing written ----
 for args in "--groups Na $fixtures/pyridine.xyz" "--groups h $fixtures/pyridine.xyz" "--sites 0 $fixtures/pyridine.xyz" \
-            "--solvent water $fixtures/pyridine.xyz" "--nproc x $fixtures/pyridine.xyz" "--frobnicate $fixtures/pyridine.xyz" ""; do
+            "--solvent water $fixtures/pyridine.xyz" "--nproc x $fixtures/pyridine.xyz" "--frobnicate $fixtures/pyridine.xyz" \
+            "--format pdb $fixtures/pyridine.xyz" "--format" ""; do
     (cd "$work" && "$bin" scan $args >/dev/null 2>"$work/err")
     status=$?
     [ "$status" -eq 2 ] || fail "scan $args: status $status, expected 2"

@@ -122,8 +122,9 @@ molecule >"$tmp/formaldehyde.xyz"
 jobs='acid_BH3.com formaldehyde_C1_BH3.com formaldehyde_O2_BH3.com formaldehyde_base.com'
 [ "$(cd "$scan" && ls -- *.com | sort | tr '\n' ' ' | sed 's/ $//')" = "$jobs" ] ||
     fail "scan wrote: $(cd "$scan" && ls -A | tr '\n' ' ')"
-# Every job file the scan wrote is a row with status written, and no other.
-written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 1) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
+# Every job file the scan wrote is a row with status written, and no other
+# (status is the fifth field from the end, before message and the relax columns).
+written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 4) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$written" = "$jobs" ] || fail "manifest rows with a job file: $written"
 
 # The stand-in Gaussian: reads its job file on standard input like g16, finds
@@ -193,7 +194,7 @@ check_affinities() {
     # (CDA-BH3CO-sp.log, CDA-CO.log, CDA-BH3.log): E(base) + E(BH3) - E(adduct)
     # = -112.737784595 - 26.3723828175 + 139.142410953 = 0.0322435405 hartree
     # = 84.66 kJ/mol = 20.23 kcal/mol, in the gas phase and (the same outputs) in THF.
-    local energies='BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,ok,'
+    local energies='BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,,,ok,'
     local expected="formaldehyde,formaldehyde - BH3 on C1,adduct,1,C,$energies
 formaldehyde,formaldehyde - BH3 on O2,adduct,2,O,$energies"
     local rows

@@ -204,14 +204,16 @@ def test_a_second_run_reuses_the_relaxations(gas, tmp_path):
 
 
 def test_one_failing_relaxation_leaves_the_others(tmp_path):
+    # xtb refuses a start with two atoms on one spot.
     mystery = tmp_path / "mystery.xyz"
-    mystery.write_text("1\nan element xtb does not know\nXx 0 0 0\n")
+    mystery.write_text("2\ntwo hydrogens on one spot\nH 0 0 0\nH 0 0 0\n")
     result = scan(tmp_path / "out", "--relax", "--groups", "H", files=(mystery, MOLECULES))
     assert result.returncode == 0, result.stderr
     rows = rows_by_file(manifest(tmp_path / "out"))
     failed = rows["mystery_base.com"]
     assert failed["relax_status"] == "failed"
-    assert failed["message"].startswith("xtb exited with status 1: "), failed["message"]
+    assert failed["message"].startswith("xtb exited with status 1: Some atoms in the start geometry are *very* close"), \
+        failed["message"]
     assert failed["relax_energy_hartree"] == ""
     assert rows["molecules_1_O1_H.com"]["relax_status"] == "converged"
 

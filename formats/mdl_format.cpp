@@ -1,0 +1,292 @@
+#include "formats/mdl_format.hpp"
+
+#include <limits>
+
+#include "chem/periodic_table.hpp"
+#include "formats/reader_lines.hpp"
+#include "formats/shown.hpp"
+
+namespace adductprep {
+
+namespace {
+
+bool starts_with(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+bool ends_record(std::string_view line) { return starts_with(line, "$$$$"); }
+bool ends_connection_table(std::string_view line) { return starts_with(line, "M  END"); }
+
+std::string record_text(int record) { return "record " + decimal(record) + ": "; }
+
+struct RecordReader {
+    TextLines& lines;
+    int record = 0;
+    long first_line = 0;
+
+    [[noreturn]] void fail(std::string what) const {
+        throw ReadFailure{lines.number, false, record_text(record) + std::move(what)};
+    }
+
+    // The next line of the record; the end of the file, "$$$$" or "M  END"
+    // where `expected` should stand is a truncated record.
+    std::string_view line_for(const std::string& expected) {
+        const auto line = take_line(lines);
+        if (!line) {
+            throw ReadFailure{lines.number, true,
+                              record_text(record) + expected + " is missing (the record starts on line " +
+                                  decimal(first_line) + ")"};
+        }
+        if (ends_record(*line) || ends_connection_table(*line)) {
+            fail("expected " + expected + ", found " + found(*line) + ": the record is cut short");
+        }
+        return *line;
+    }
+};
+
+// Formal charges of the V2000 atom block's charge column: 1, 2, 3 are +3,
+// +2, +1; 5, 6, 7 are -1, -2, -3; 0 is none and 4 a doublet radical
+// (uncharged).
+constexpr std::int32_t v2000_charges[] = {0, 3, 2, 1, 0, -1, -2, -3};
+
+std::int64_t count_field(RecordReader& reader, std::string_view line, std::size_t column, std::string_view what) {
+    const std::string_view field = trimmed_blanks(line.substr(std::min(column, line.size()), 3));
+    const auto value = strict_integer(field);
+    if (!value || *value < 0) {
+        reader.fail("the counts line: expected the " + std::string(what) + " in columns " + decimal(column + 1) +
+                    "-" + decimal(column + 3) + ", found " + found(field));
+    }
+    return *value;
+}
+
+int element_field(RecordReader& reader, std::string_view symbol, const std::string& which) {
+    const int number = atomic_number(symbol);
+    if (number == 0) reader.fail(which + "expected an element symbol, found " + found(symbol));
+    return number;
+}
+
+void read_v2000(RecordReader& reader, std::string_view counts, ReadMolecule& read) {
+    const std::int64_t atom_count = count_field(reader, counts, 0, "atom count");
+    const std::int64_t bond_count = count_field(reader, counts, 3, "bond count");
+    if (atom_count == 0) reader.fail("the counts line gives no atoms");
+    std::int64_t block_charge = 0;
+    for (std::int64_t atom = 1; atom <= atom_count; ++atom) {
+        const std::string which = "atom " + decimal(atom) + " of " + decimal(atom_count) + ": ";
+        const std::string_view line = reader.line_for("atom " + decimal(atom) + " of " + decimal(atom_count));
+        if (line.size() < 32) {
+            reader.fail(which + "expected x, y, z in columns 1-30 and the element from column 32, found " +
+                        found(line));
+        }
+        double xyz[3] = {};
+        static constexpr std::string_view axes[] = {"x", "y", "z"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string_view field = trimmed_blanks(line.substr(10 * k, 10));
+            const auto value = strict_number(field);
+            if (!value) {
+                reader.fail(which + "expected a number for " + std::string(axes[k]) + " in columns " +
+                            decimal(static_cast<std::int64_t>(10 * k + 1)) + "-" +
+                            decimal(static_cast<std::int64_t>(10 * k + 10)) + ", found " + found(field));
+            }
+            xyz[k] = *value;
+        }
+        const int number = element_field(reader, trimmed_blanks(line.substr(31, 3)), which);
+        if (line.size() > 36) {
+            const std::string_view field = trimmed_blanks(line.substr(36, 3));
+            const auto code = field.empty() ? std::optional<std::int64_t>(0) : strict_integer(field);
+            if (!code || *code < 0 || *code > 7) {
+                reader.fail(which + "expected a charge code from 0 to 7 in columns 37-39, found " + found(field));
+            }
+            block_charge += v2000_charges[*code];
+        }
+        add_atom(read.molecule, symbol_of_number(number), Vec3{xyz[0], xyz[1], xyz[2]});
+    }
+    for (std::int64_t bond = 1; bond <= bond_count; ++bond) {
+        reader.line_for("bond " + decimal(bond) + " of " + decimal(bond_count));
+    }
+    // The properties block, up to "M  END". "M  CHG" lines, when there are
+    // any, replace every charge of the atom block.
+    bool charge_lines = false;
+    std::int64_t listed_charge = 0;
+    for (;;) {
+        const auto line = take_line(reader.lines);
+        if (!line) {
+            throw ReadFailure{reader.lines.number, true,
+                              record_text(reader.record) + "'M  END' is missing (the record starts on line " +
+                                  decimal(reader.first_line) + ")"};
+        }
+        if (ends_connection_table(*line)) break;
+        if (ends_record(*line)) reader.fail("'$$$$' before 'M  END': the record is cut short");
+        if (starts_with(*line, "A  ") || starts_with(*line, "G  ")) {
+            // An atom alias or a group abbreviation: its text, whatever it
+            // says, is the next line.
+            if (!take_line(reader.lines)) {
+                throw ReadFailure{reader.lines.number, true,
+                                  record_text(reader.record) + "the text of the line before is missing"};
+            }
+        } else if (starts_with(*line, "M  CHG")) {
+            const std::vector<std::string_view> fields = blank_separated(line->substr(6));
+            const auto entries = fields.empty() ? std::nullopt : strict_integer(fields[0]);
+            if (!entries || *entries < 1 || fields.size() != static_cast<std::size_t>(1 + 2 * *entries)) {
+                reader.fail("'M  CHG': expected a count and as many atom-charge pairs, found " +
+                            found(line->substr(6)));
+            }
+            for (std::size_t k = 1; k < fields.size(); k += 2) {
+                const auto atom = strict_integer(fields[k]);
+                const auto charge = strict_integer(fields[k + 1]);
+                if (!atom || *atom < 1 || *atom > atom_count || !charge || *charge < -15 || *charge > 15) {
+                    reader.fail("'M  CHG': expected an atom from 1 to " + decimal(atom_count) +
+                                " and a charge from -15 to 15, found " + found(fields[k]) + " and " +
+                                found(fields[k + 1]));
+                }
+                listed_charge += *charge;
+            }
+            charge_lines = true;
+        }
+    }
+    read.charge = static_cast<std::int32_t>(charge_lines ? listed_charge : block_charge);
+}
+
+// One logical "M  V30" line: the text after "M  V30 ", continuation lines
+// (a line ending in '-') joined.
+std::string v30_line(RecordReader& reader, const std::string& expected) {
+    std::string content;
+    for (;;) {
+        const std::string_view line = reader.line_for(expected);
+        if (!starts_with(line, "M  V30 ")) {
+            reader.fail("expected " + expected + " on an 'M  V30' line, found " + found(line));
+        }
+        content += line.substr(7);
+        if (content.empty() || content.back() != '-') return content;
+        content.pop_back();
+    }
+}
+
+std::string_view first_word(std::string_view content) {
+    const auto fields = blank_separated(content);
+    return fields.empty() ? std::string_view{} : fields[0];
+}
+
+void read_v3000(RecordReader& reader, ReadMolecule& read) {
+    if (trimmed_blanks(v30_line(reader, "'BEGIN CTAB'")) != "BEGIN CTAB") reader.fail("expected 'BEGIN CTAB'");
+    const std::string counts = v30_line(reader, "the 'COUNTS' line");
+    const std::vector<std::string_view> count_fields = blank_separated(counts);
+    const auto atom_count = count_fields.size() >= 2 && count_fields[0] == "COUNTS" ? strict_integer(count_fields[1])
+                                                                                     : std::nullopt;
+    if (!atom_count || *atom_count < 0 || *atom_count > std::numeric_limits<std::int32_t>::max()) {
+        reader.fail("expected 'COUNTS' and the atom count, found " + found(counts));
+    }
+    if (*atom_count == 0) reader.fail("the 'COUNTS' line gives no atoms");
+    std::int64_t charge = 0;
+    bool atoms_read = false;
+    for (;;) {
+        const std::string line = v30_line(reader, "'END CTAB'");
+        const std::string_view content = trimmed_blanks(line);
+        if (content == "END CTAB") break;
+        if (content == "BEGIN ATOM" && !atoms_read) {
+            for (std::int64_t atom = 1; atom <= *atom_count; ++atom) {
+                const std::string which = "atom " + decimal(atom) + " of " + decimal(*atom_count) + ": ";
+                const std::string atom_line = v30_line(reader, "atom " + decimal(atom) + " of " + decimal(*atom_count));
+                const std::vector<std::string_view> fields = blank_separated(atom_line);
+                if (!fields.empty() && fields[0] == "END") {
+                    reader.fail(which + "expected an atom line, found " + found(trimmed_blanks(atom_line)));
+                }
+                if (fields.size() < 5) {
+                    reader.fail(which + "expected an index, the element and x, y, z, found " +
+                                found(trimmed_blanks(atom_line)));
+                }
+                const int number = element_field(reader, fields[1], which);
+                double xyz[3] = {};
+                static constexpr std::string_view axes[] = {"x", "y", "z"};
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const auto value = strict_number(fields[2 + k]);
+                    if (!value) {
+                        reader.fail(which + "expected a number for " + std::string(axes[k]) + ", found " +
+                                    found(fields[2 + k]));
+                    }
+                    xyz[k] = *value;
+                }
+                for (std::size_t k = 5; k < fields.size(); ++k) {
+                    if (!starts_with(fields[k], "CHG=")) continue;
+                    const auto value = strict_integer(fields[k].substr(4));
+                    if (!value || *value < -15 || *value > 15) {
+                        reader.fail(which + "expected CHG= and a charge from -15 to 15, found " + found(fields[k]));
+                    }
+                    charge += *value;
+                }
+                add_atom(read.molecule, symbol_of_number(number), Vec3{xyz[0], xyz[1], xyz[2]});
+            }
+            const std::string end = v30_line(reader, "'END ATOM'");
+            if (trimmed_blanks(end) != "END ATOM") {
+                reader.fail("expected 'END ATOM' after " + decimal(*atom_count) + " atoms, found " +
+                            found(trimmed_blanks(end)));
+            }
+            atoms_read = true;
+        } else if (first_word(content) == "BEGIN") {
+            // Bonds, S-groups, collections: not needed; read past to their end.
+            const std::vector<std::string_view> words = blank_separated(content);
+            if (words.size() != 2) reader.fail("expected 'BEGIN' and a block name, found " + found(content));
+            const std::string end = "END " + std::string(words[1]);
+            while (trimmed_blanks(v30_line(reader, "'" + end + "'")) != end) {
+            }
+        }
+    }
+    if (!atoms_read) reader.fail("the connection table has no 'BEGIN ATOM' block");
+    // Anything after the connection table (R-groups, templates) up to "M  END".
+    for (;;) {
+        const auto line = take_line(reader.lines);
+        if (!line) {
+            throw ReadFailure{reader.lines.number, true,
+                              record_text(reader.record) + "'M  END' is missing (the record starts on line " +
+                                  decimal(reader.first_line) + ")"};
+        }
+        if (ends_connection_table(*line)) break;
+        if (ends_record(*line)) reader.fail("'$$$$' before 'M  END': the record is cut short");
+    }
+    read.charge = static_cast<std::int32_t>(charge);
+}
+
+ReadMolecule read_record(TextLines& lines, int record) {
+    RecordReader reader{lines, record, lines.number + 1};
+    ReadMolecule read;
+    read.first_line = reader.first_line;
+    read.title = std::string(trimmed_blanks(*take_line(lines)));  // the caller saw more than blanks left
+    if (ends_record(read.title)) reader.fail("an empty record (a '$$$$' line where the title should be)");
+    reader.line_for("the program line (line 2 of the record)");
+    reader.line_for("the comment line (line 3 of the record)");
+    const std::string_view counts = reader.line_for("the counts line (line 4 of the record)");
+    const bool v3000 = counts.find("V3000") != std::string_view::npos;
+    if (v3000) {
+        read_v3000(reader, read);
+    } else {
+        read_v2000(reader, counts, read);
+    }
+    read.molecule.atom_count = static_cast<std::int32_t>(read.molecule.positions.size());
+    // Data items up to the end of the record.
+    while (const auto line = take_line(lines)) {
+        if (ends_record(*line)) break;
+    }
+    return read;
+}
+
+MoleculeFile read_records(std::string_view name, std::string_view text, std::string_view label) {
+    MoleculeFile file;
+    TextLines lines{text};
+    int record = 0;
+    try {
+        while (!only_blanks_left(lines)) file.molecules.push_back(read_record(lines, ++record));
+    } catch (const ReadFailure& failure) {
+        file.molecules.clear();
+        file.error = failure_message(name, label, failure);
+        return file;
+    }
+    if (file.molecules.empty()) {
+        file.error = quoted_name(name) + ": no molecule in the file (read as " + std::string(label) + ")";
+    }
+    return file;
+}
+
+}  // namespace
+
+MoleculeFile read_mol(std::string_view name, std::string_view text) { return read_records(name, text, "MOL"); }
+
+MoleculeFile read_sdf(std::string_view name, std::string_view text) { return read_records(name, text, "SDF"); }
+
+}  // namespace adductprep

@@ -1,0 +1,53 @@
+#pragma once
+// Molecule files: one reader per format behind one small interface. A
+// reader turns the whole text of a file into its molecules, each with its
+// title and its own charge, or into one message naming the format, the file,
+// the line and what was expected there. The formats are registered in one
+// table (molecule_file.cpp), found by the name given to --format or by the
+// file's extension.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chem/molecule.hpp"
+
+namespace adductprep {
+
+struct ReadMolecule {
+    Molecule molecule;       // symbols in their usual capitalisation ("Cl")
+    std::string title;       // XYZ comment or MOL title line, blanks around it dropped
+    std::int32_t charge = 0; // the molecule's own charge
+    long first_line = 0;     // 1-based line where the molecule starts in the file
+};
+
+struct MoleculeFile {
+    std::vector<ReadMolecule> molecules;
+    std::optional<std::string> error;  // set: no molecules
+};
+
+// `name` is the file as the messages call it; `text` its whole content.
+using MoleculeReader = MoleculeFile (*)(std::string_view name, std::string_view text);
+
+struct MoleculeFormat {
+    std::string_view name;                       // as given to --format
+    std::string_view label;                      // as the messages call it
+    std::array<std::string_view, 2> extensions;  // lower case with the dot; empty entries unused
+    MoleculeReader read;
+};
+
+std::span<const MoleculeFormat> molecule_formats();
+
+// The format given to --format ("xyz", "mol", "sdf"), letter case aside.
+const MoleculeFormat* format_named(std::string_view name);
+
+// The format a file's extension stands for, letter case aside ("x.SDF").
+const MoleculeFormat* format_of_path(std::string_view path);
+
+// "xyz, mol or sdf", for messages that ask for a format.
+std::string format_names();
+
+}  // namespace adductprep
