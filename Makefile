@@ -1,4 +1,5 @@
-# The two commands a new user needs: `make demo` and `make test`.
+# The two commands a new user needs: `make demo` and `make test`; `make check`
+# is the quick loop while changing the code.
 # Each first installs the Debian packages it needs (tools/debian-packages.txt)
 # when run as root, or stops and prints the apt-get line to run; PACKAGES=0
 # skips that check.
@@ -11,7 +12,7 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 PACKAGES ?= 1
 
-.PHONY: all build demo test test-release test-sanitize examples fuzz bench install clean
+.PHONY: all build demo check test test-release test-sanitize examples fuzz bench install clean
 
 # Installs the missing Debian packages of the groups given.
 packages = $(if $(filter 0,$(PACKAGES)),true,bash tools/install-packages.sh $(1))
@@ -37,17 +38,26 @@ demo: build
 	@echo "---- $(BUILD)/demo/formaldehyde_h.com ----"
 	@cat $(BUILD)/demo/formaldehyde_h.com
 
+# The quick loop: the release build, the unit tests and the fast command-line
+# tests; no sanitizers, no fuzzing, none of the tests labelled slow,
+# integration or cluster (tests/CMakeLists.txt says which those are).
+check:
+	@$(call packages,build test)
+	$(call configure,ON,-DADDUCTPREP_WERROR=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'slow|integration|cluster'
+
 # Every test, in a release build and again under AddressSanitizer and UBSan.
 test: test-release test-sanitize
 
 test-release:
-	@$(call packages,build test)
+	@$(call packages,build test integration)
 	$(call configure,ON,-DADDUCTPREP_WERROR=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	@$(call packages,build test)
+	@$(call packages,build test integration)
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DADDUCTPREP_SANITIZE=ON -DADDUCTPREP_TESTS=ON \
 	  -DADDUCTPREP_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -84,6 +94,7 @@ bench:
 	bash bench/run_bench.sh $(BENCH_BUILD) .
 	bash bench/scan_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/scan-bench
 	bash bench/relax_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/relax-bench
+	bash bench/collect_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/collect-bench
 	if [ "$(BENCH_MICRO)" = 1 ]; then $(BENCH_BUILD)/bench/adductprep_micro_bench --benchmark_min_time=0.2; fi
 
 # ---- example job files ----

@@ -20,7 +20,9 @@
 #include "workflow/manifest.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "io/whole_file.hpp"
+#include "qm/gaussian/job_file.hpp"
 #include "qm/gaussian/output_log.hpp"
+#include "qm/gaussian/output_log_file.hpp"
 #include "io/status.hpp"
 
 namespace adductprep {
@@ -28,23 +30,41 @@ namespace adductprep {
 namespace {
 
 constexpr std::string_view collect_usage =
-    "usage: adductprep collect [DIR]\n"
+    "usage: adductprep collect [--units kj|kcal] [DIR]\n"
     "       adductprep collect --help\n"
     "\n"
     "Reads DIR/manifest.csv (DIR defaults to the current folder) and, for every\n"
     "job file the scan wrote, the Gaussian output beside it (<job stem>.log, else\n"
-    "<job stem>.out). Takes the final energy of job 2 (gas phase) and of job 3\n"
-    "(THF) and writes:\n"
-    "  DIR/affinities.csv  one row per adduct, anion and replacement: energies\n"
-    "                      in hartree, reaction energies in kJ/mol and kcal/mol,\n"
-    "                      and a status (ok, missing output, not finished, failed,\n"
-    "                      unreadable, reference missing)\n"
-    "  DIR/affinities.svg  for each group, the sites ranked by affinity\n"
-    "Affinity = E(base) + E(acid) - E(adduct), electronic energies only.\n"
-    "After scan --relax, xtb_kj_mol and xtb_kcal_mol give the same from the\n"
-    "GFN2-xTB relaxation energies, with or without Gaussian outputs.\n"
+    "<job stem>.out). Each output is checked against its job file and manifest\n"
+    "row (atoms and elements in order, charge and multiplicity, the method of\n"
+    "each job); one that differs is a 'mismatch' and gives no number. Takes the\n"
+    "final energy of job 2 (gas phase) and of job 3 (THF), and the enthalpy and\n"
+    "Gibbs free energy where a job ran frequencies (thermal corrections of job 2,\n"
+    "else job 1; of job 3 for THF when it has its own), and writes:\n"
+    "  DIR/species.csv     one row per species job: file, output, molecule, kind,\n"
+    "                      charge, multiplicity, atoms, method_gas, method_thf,\n"
+    "                      electronic_/enthalpy_/gibbs_ gas and thf in _hartree,\n"
+    "                      thermal_job_gas/thf, temperature_k, pressure_atm,\n"
+    "                      status, message\n"
+    "  DIR/affinities.csv  one row per adduct, anion and replacement, sorted by\n"
+    "                      molecule, kind, group, most favourable first: best\n"
+    "                      (yes on the best site of each molecule x group x kind),\n"
+    "                      file, base_file, acid_file (rows of species.csv),\n"
+    "                      electronic_, enthalpy_ and gibbs_ gas and thf in\n"
+    "                      _kj_mol and _kcal_mol, status, message\n"
+    "  DIR/affinities.svg  for each group, the sites ranked by affinity, best\n"
+    "                      sites marked\n"
+    "Plain CSV: the header is the first line. Adduct: E(base) + E(acid) - E(adduct);\n"
+    "anion: E(anion) + E(H+) - E(base); replacement: E(replacement) + E(H+)\n"
+    "- E(base) - E(acid). Statuses: ok, missing output, not finished, failed,\n"
+    "unreadable, mismatch, reference missing. After scan --relax, xtb_kj_mol and\n"
+    "xtb_kcal_mol give the adduct, anion and replacement energies from the\n"
+    "GFN2-xTB relaxations, with or without Gaussian outputs.\n"
     "\n"
-    "Status 0: both files written (rows without energies included);\n"
+    "Options:\n"
+    "  --units kj|kcal  units of the picture (default kj); the tables hold both\n"
+    "\n"
+    "Status 0: all three files written (rows without energies included);\n"
     "65: manifest missing or malformed; 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
@@ -62,29 +82,47 @@ std::string stem_of(const std::string& file) {
     return file.substr(0, dot);
 }
 
-// The energies of one written job, from its .log or else its .out.
-SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row) {
+// The energies of one written job, from its .log or else its .out, once the
+// output is found to belong to the job.
+SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std::vector<char>& buffer) {
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
-        auto content = read_whole_file(joined(dir, name));
-        if (auto* error = std::get_if<int>(&content)) {
-            if (*error == ENOENT) continue;
-            return SpeciesEnergy{std::string(status_unreadable),
-                                 "can not read " + name + ": " + std::strerror(*error), 0, 0};
+        auto read = read_output_log_file(joined(dir, name), buffer);
+        if (auto* error = std::get_if<OutputFileError>(&read)) {
+            if (error->error == ENOENT) continue;
+            SpeciesEnergy unread = without_energy(
+                status_unreadable, error->not_regular ? name + " is not a regular file"
+                                                      : "can not read " + name + ": " + std::strerror(error->error));
+            unread.output = name;
+            return unread;
         }
-        return species_energy(read_output_log(std::get<std::string>(content)), name);
+        const OutputLog& log = std::get<OutputLog>(read);
+        SpeciesEnergy energy = species_energy(log, name);
+        energy.output = name;
+        if (energy.status != status_ok_text) return energy;
+        auto job_text = read_whole_file(joined(dir, row.file));
+        std::optional<std::string> mismatch;
+        if (auto* error = std::get_if<int>(&job_text))
+            mismatch = name + ": the job file " + row.file + " can not be read (" + std::strerror(*error) +
+                       "), so the output can not be checked";
+        else
+            mismatch = output_mismatch(log, read_job_text(std::get<std::string>(job_text)), row, name);
+        if (!mismatch) return energy;
+        // Nothing from an output that is not the job's reaches a table.
+        SpeciesEnergy rejected = without_energy(status_mismatch, *mismatch);
+        rejected.output = name;
+        return rejected;
     }
-    return SpeciesEnergy{std::string(status_missing_output), "neither " + stem + ".log nor " + stem + ".out exists",
-                         0, 0};
+    return without_energy(status_missing_output, "neither " + stem + ".log nor " + stem + ".out exists");
 }
 
 int usage_error(std::string_view argument) {
     return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + on_one_line(argument) + "'",
-                                   "adductprep collect [DIR], or adductprep collect --help");
+                                   "adductprep collect [--units kj|kcal] [DIR], or adductprep collect --help");
 }
 
-int collect(const std::string& dir) {
+int collect(const std::string& dir, SvgUnits units) {
     const std::string manifest_path = joined(dir, "manifest.csv");
     auto content = read_whole_file(manifest_path);
     if (auto* error = std::get_if<int>(&content)) {
@@ -102,18 +140,23 @@ int collect(const std::string& dir) {
         return status_bad_manifest;
     }
     std::vector<SpeciesEnergy> energies;
+    std::vector<char> buffer;
     for (const ManifestRow& row : rows) {
         if (row.status != "written") {
             energies.emplace_back();
             continue;
         }
-        energies.push_back(energy_of_job(dir, row));
+        energies.push_back(energy_of_job(dir, row, buffer));
         const SpeciesEnergy& e = energies.back();
-        if (e.status == status_unreadable || e.status == status_failed) say_error(e.message);
+        if (e.status == status_unreadable || e.status == status_failed || e.status == status_mismatch)
+            say_error(e.message);
     }
-    const std::vector<Reaction> table = reactions(rows, energies);
-    for (const auto& [name, text] : {std::pair<std::string, std::string>{"affinities.csv", affinity_table_text(table)},
-                                     {"affinities.svg", affinity_svg_text(table)}}) {
+    std::vector<Reaction> table = reactions(rows, energies);
+    rank_reactions(table);
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"species.csv", species_table_text(rows, energies)},
+          {"affinities.csv", affinity_table_text(table)},
+          {"affinities.svg", affinity_svg_text(table, units)}}) {
         if (const auto error = write_file_atomically(joined(dir, name), text)) {
             say_error(error->message);
             return status_file_error;
@@ -121,7 +164,8 @@ int collect(const std::string& dir) {
     }
     std::map<std::string, int> counts;
     for (const Reaction& r : table) ++counts[r.status];
-    std::string summary = "wrote " + joined(dir, "affinities.csv") + " and " + joined(dir, "affinities.svg") + ": " +
+    std::string summary = "wrote " + joined(dir, "species.csv") + ", " + joined(dir, "affinities.csv") + " and " +
+                          joined(dir, "affinities.svg") + ": " +
                           std::to_string(table.size()) + " row(s)";
     for (const auto& [status, count] : counts) summary += ", " + std::to_string(count) + " " + status;
     summary += '\n';
@@ -137,9 +181,23 @@ int collect(const std::string& dir) {
 
 int run_collect(int argc, char** argv) {
     std::optional<std::string> dir;
+    SvgUnits units = SvgUnits::kj_mol;
     bool options_done = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (!options_done && (argument == "--units" || argument.starts_with("--units="))) {
+            std::string_view value;
+            if (argument == "--units") {
+                if (i + 1 >= argc) return usage_error(argument);
+                value = argv[++i];
+            } else {
+                value = argument.substr(std::string_view("--units=").size());
+            }
+            if (value == "kj") units = SvgUnits::kj_mol;
+            else if (value == "kcal") units = SvgUnits::kcal_mol;
+            else return usage_error(value);
+            continue;
+        }
         if (!options_done && (argument == "--help" || argument == "-h")) {
             if (argc != 3) return usage_error(argument);
             return write_text(STDOUT_FILENO, collect_usage) ? status_ok : status_file_error;
@@ -152,7 +210,7 @@ int run_collect(int argc, char** argv) {
             return usage_error(argument);
         dir = std::string(argument);
     }
-    return collect(dir.value_or("."));
+    return collect(dir.value_or("."), units);
 }
 
 }  // namespace adductprep

@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view usage_text =
     "usage: adductprep [--bare-sites] [-v | --verbose] < deck\n"
     "       adductprep scan [options] FILE...  jobs for every site and group\n"
-    "       adductprep collect [DIR]      affinities from finished Gaussian jobs\n"
+    "       adductprep collect [options] [DIR]  affinities from Gaussian outputs\n"
     "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
     "       adductprep --help | -h | --version\n"
     "\n"

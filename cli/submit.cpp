@@ -24,6 +24,7 @@
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
 #include "qm/gaussian/output_log.hpp"
+#include "qm/gaussian/output_log_file.hpp"
 #include "io/status.hpp"
 #include "formats/shown.hpp"
 
@@ -189,12 +190,14 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     const std::string stem = log_name.substr(0, log_name.size() - 4);
     for (const std::string& name : {log_name, stem + ".out"}) {
         const std::string path = in_folder(folder, name);
-        auto text = read_whole_file(path);
-        if (const int* error = std::get_if<int>(&text)) {
-            if (*error == ENOENT) continue;
-            return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
+        std::vector<char> buffer;
+        auto read = read_output_log_file(path, buffer);
+        if (const auto* error = std::get_if<OutputFileError>(&read)) {
+            if (error->error == ENOENT) continue;
+            return Failure{status_bad_manifest, "can not read '" + path + "': " +
+                                                    (error->not_regular ? "not a regular file" : std::strerror(error->error))};
         }
-        return all_jobs_finished(read_output_log(std::get<std::string>(text)), 3);
+        return all_jobs_finished(std::get<OutputLog>(read), 3);
     }
     return false;
 }

@@ -9,9 +9,15 @@ namespace {
 
 Reaction adduct(std::string molecule, std::string site, std::string group, std::optional<double> gas,
                 std::optional<double> thf) {
-    const std::string status = gas ? "ok" : "not finished";
-    Reaction r{std::move(molecule), "", "adduct", std::move(site), "N", std::move(group), {}, {}, {}, {}, {}, {},
-               gas, thf, status, "", {}};
+    Reaction r;
+    r.molecule = std::move(molecule);
+    r.kind = std::string("adduct");
+    r.site = std::move(site);
+    r.site_element = std::string(1, 'N');  // a literal here trips a false -Wrestrict of GCC 12
+    r.group = std::move(group);
+    r.energy_gas = gas;
+    r.energy_thf = thf;
+    r.status = gas ? "ok" : "not finished";
     return r;
 }
 
@@ -39,6 +45,23 @@ TEST(AffinitySvg, SitesRankedByGasAffinityWithinEachGroup) {
     EXPECT_NE(svg.find("gas phase"), std::string::npos);
     EXPECT_NE(svg.find("THF"), std::string::npos);
     EXPECT_NE(svg.find("kJ/mol"), std::string::npos);
+}
+
+// The best site is bold with a star; --units kcal divides by 4.184:
+// 0.05 hartree = 131.274980 kJ/mol = 31.375473 kcal/mol.
+TEST(AffinitySvg, BestSitesAndKilocalories) {
+    std::vector<Reaction> rows = {adduct("m", "1", "BF3", 0.05, 0.04), adduct("m", "2", "BF3", 0.01, 0.02)};
+    rows[0].best = true;
+    const std::string kj = affinity_svg_text(rows);
+    EXPECT_NE(kj.find("font-weight=\"bold\" class=\"best\">m N1 \u2605<"), std::string::npos) << kj;
+    EXPECT_NE(kj.find("font-size=\"12\">m N2<"), std::string::npos);
+    EXPECT_EQ(kj.find("m N2 \u2605"), std::string::npos);
+    EXPECT_NE(kj.find(">131.3<"), std::string::npos);
+    const std::string kcal = affinity_svg_text(rows, SvgUnits::kcal_mol);
+    EXPECT_NE(kcal.find(">31.4<"), std::string::npos);
+    EXPECT_EQ(kcal.find(">131.3<"), std::string::npos);
+    EXPECT_NE(kcal.find("BF3 affinity / kcal/mol"), std::string::npos);
+    EXPECT_EQ(kcal.find("kJ/mol"), std::string::npos);
 }
 
 TEST(AffinitySvg, NamesAreEscaped) {

@@ -5,18 +5,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qm/gaussian/output_log.hpp"
 
 namespace adductprep {
 namespace {
 
-std::string log_folder() { return std::string(ADDUCTPREP_SOURCE_DIR) + "/../shared/gaussian-logs/"; }
+std::string log_folder() { return std::string(ADDUCTPREP_TEST_DATA) + "/data/gaussian-logs/"; }
 
 std::string real_log(const std::string& name) {
     std::ifstream in(log_folder() + name, std::ios::binary);
     if (!in) ADD_FAILURE() << "missing " << log_folder() << name
-                           << ": the real Gaussian outputs live in shared/gaussian-logs beside the sources";
+                           << ": the real Gaussian outputs live in tests/data/gaussian-logs";
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -136,6 +138,181 @@ TEST(OutputLog, CarriageReturnLineEndsAndEmptyText) {
     EXPECT_EQ(log.jobs[0].end, JobEnd::normal);
     EXPECT_TRUE(read_output_log("").jobs.empty());
     EXPECT_FALSE(all_jobs_finished(read_output_log(""), 3));
+}
+
+// What each real output says about its molecule and method, read off the
+// files: the route line(s) after "#", "Charge = ... Multiplicity = ...", and
+// the atomic-number column of the first orientation block.
+struct RealMolecule {
+    const char* file;
+    const char* method;
+    int charge, multiplicity;
+    std::vector<int> atomic_numbers;
+};
+
+TEST(OutputLog, MoleculeChargeAndMethodOfRealFiles) {
+    const std::vector<int> dvb = {6, 6, 6, 6, 6, 1, 1, 1, 6, 6, 1, 1, 1, 6, 1, 6, 1, 1, 6, 1};
+    const RealMolecule cases[] = {
+        {"CDA-BH3.log", "hf/6-31g*", 0, 1, {5, 1, 1, 1}},
+        {"CDA-CO.log", "hf/6-31g*", 0, 1, {6, 8}},
+        // Its route runs over two lines, cut inside "density".
+        {"CDA-BH3CO-sp.log", "hf/6-31g*", 0, 1, {5, 1, 1, 1, 6, 8}},
+        {"basicGaussian16-water_hf_solvent_pcm.log", "hf/sto-3g", 0, 1, {8, 1, 1}},
+        {"basicGaussian16-dvb_ir.out", "b3lyp/sto-3g", 0, 1, dvb},
+        {"basicGaussian09-dvb_ir.out", "b3lyp/sto-3g", 0, 1, dvb},
+        {"basicGaussian16-dvb_gopt.out", "b3lyp/sto-3g", 0, 1, dvb},
+    };
+    for (const RealMolecule& c : cases) {
+        SCOPED_TRACE(c.file);
+        const OutputLog log = read_output_log(real_log(c.file));
+        ASSERT_EQ(log.jobs.size(), 1u);
+        EXPECT_FALSE(log.problem);
+        EXPECT_EQ(log.jobs[0].method, c.method) << log.jobs[0].route;
+        EXPECT_EQ(log.jobs[0].charge, c.charge);
+        EXPECT_EQ(log.jobs[0].multiplicity, c.multiplicity);
+        EXPECT_EQ(log.jobs[0].atomic_numbers, c.atomic_numbers);
+    }
+    const OutputLog adduct = read_output_log(real_log("CDA-BH3CO-sp.log"));
+    EXPECT_EQ(adduct.jobs[0].route,
+              "#p gfinput iop(6/7=3) iop(3/33=1) iop(3/36=-1) #HF/6-31G* pop=full density nosym #SP");
+}
+
+// The thermochemistry block of the two frequency runs, as printed (lines
+// 2054-2061 of the Gaussian 16 file, 2055-2062 of the Gaussian 09 one), and
+// the temperature line above it.
+TEST(OutputLog, ThermochemistryOfTheFrequencyRuns) {
+    struct Case {
+        const char* file;
+        double zpe, energy, enthalpy, gibbs, sum_zpe, sum_energy, sum_enthalpy, sum_gibbs, scf;
+    };
+    const Case cases[] = {
+        {"basicGaussian16-dvb_ir.out", 0.177132, 0.186016, 0.186960, 0.143352, -382.131135, -382.122251, -382.121307,
+         -382.164915, -382.308266602},
+        {"basicGaussian09-dvb_ir.out", 0.177140, 0.186032, 0.186976, 0.143335, -382.131127, -382.122235, -382.121290,
+         -382.164931, -382.308266580},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const OutputLog log = read_output_log(real_log(c.file));
+        ASSERT_EQ(log.jobs.size(), 1u);
+        const JobOutput& job = log.jobs[0];
+        ASSERT_TRUE(job.has_thermochemistry());
+        EXPECT_EQ(job.thermo.zero_point, c.zpe);
+        EXPECT_EQ(job.thermo.thermal_energy, c.energy);
+        EXPECT_EQ(job.thermo.thermal_enthalpy, c.enthalpy);
+        EXPECT_EQ(job.thermo.thermal_gibbs, c.gibbs);
+        EXPECT_EQ(job.thermo.sum_zero_point, c.sum_zpe);
+        EXPECT_EQ(job.thermo.sum_energy, c.sum_energy);
+        EXPECT_EQ(job.thermo.sum_enthalpy, c.sum_enthalpy);
+        EXPECT_EQ(job.thermo.sum_gibbs, c.sum_gibbs);
+        EXPECT_EQ(job.thermo.temperature, 298.15);
+        EXPECT_EQ(job.thermo.pressure, 1.0);
+        EXPECT_EQ(job.scf_energy, c.scf);
+        // Gaussian's own sums are the SCF energy plus each correction; both
+        // the correction and the sum are rounded to 6 decimals, so they agree
+        // within one unit of the last.
+        EXPECT_NEAR(*job.scf_energy + *job.thermo.thermal_gibbs, c.sum_gibbs, 1.0e-6);
+        EXPECT_NEAR(*job.scf_energy + *job.thermo.thermal_enthalpy, c.sum_enthalpy, 1.0e-6);
+    }
+    EXPECT_FALSE(read_output_log(real_log("basicGaussian16-dvb_gopt.out")).jobs[0].has_thermochemistry());
+}
+
+// Reading in blocks of any size gives what reading at once gives: lines cut
+// anywhere, even inside a line end "\r\n" or a mark.
+TEST(OutputLog, BlocksOfAnySizeReadAlike) {
+    const std::string text = real_log("CDA-CO.log") + real_log("basicGaussian16-dvb_ir.out") + real_log("CDA-BH3.log");
+    const OutputLog whole = read_output_log(text);
+    ASSERT_EQ(whole.jobs.size(), 3u);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{4095}, std::size_t{65536}}) {
+        SCOPED_TRACE(size);
+        OutputLogReader reader;
+        for (std::size_t at = 0; at < text.size(); at += size)
+            read_output_block(reader, std::string_view(text).substr(at, size));
+        const OutputLog log = finish_output_log(reader);
+        ASSERT_EQ(log.jobs.size(), whole.jobs.size());
+        for (std::size_t j = 0; j < log.jobs.size(); ++j) {
+            EXPECT_EQ(log.jobs[j].scf_energy, whole.jobs[j].scf_energy);
+            EXPECT_EQ(log.jobs[j].scf_line, whole.jobs[j].scf_line);
+            EXPECT_EQ(log.jobs[j].route, whole.jobs[j].route);
+            EXPECT_EQ(log.jobs[j].atomic_numbers, whole.jobs[j].atomic_numbers);
+            EXPECT_EQ(log.jobs[j].thermo.sum_gibbs, whole.jobs[j].thermo.sum_gibbs);
+            EXPECT_EQ(log.jobs[j].end, whole.jobs[j].end);
+        }
+    }
+    EXPECT_EQ(whole.jobs[1].thermo.sum_gibbs, -382.164915);
+    EXPECT_EQ(whole.jobs[2].scf_line, 836 + 2677 + 279);
+}
+
+// A line of 3 MB (a huge title, say) is passed over holding only its head;
+// the lines after it still count and read.
+TEST(OutputLog, AHugeLineKeepsOnlyItsHead) {
+    OutputLogReader reader;
+    read_output_block(reader, " title ");
+    const std::string filler(1 << 20, 'x');
+    for (int i = 0; i < 3; ++i) {
+        read_output_block(reader, filler);
+        EXPECT_LE(reader.carry.size(), output_line_head + 1);
+    }
+    read_output_block(reader, "\n SCF Done:  E(RHF) =  -1.25     A.U. after 1 cycles\n Normal termination of Gaussian 16\n");
+    const OutputLog log = finish_output_log(reader);
+    ASSERT_EQ(log.jobs.size(), 1u);
+    EXPECT_EQ(log.jobs[0].scf_energy, -1.25);
+    EXPECT_EQ(log.jobs[0].scf_line, 2);
+    EXPECT_EQ(log.jobs[0].end, JobEnd::normal);
+}
+
+// opt freq runs as two steps in one output, each with its own normal end;
+// the second opens with "Link1:  Proceeding to internal job step number  2."
+// Built from the real optimisation and the real frequency run.
+TEST(OutputLog, TheStepsOfACompoundRouteAreOneJob) {
+    const std::string text = real_log("basicGaussian16-dvb_gopt.out") +
+                             " Link1:  Proceeding to internal job step number  2.\n" +
+                             real_log("basicGaussian16-dvb_ir.out");
+    const OutputLog log = read_output_log(text);
+    ASSERT_EQ(log.jobs.size(), 1u);
+    EXPECT_EQ(log.jobs[0].end, JobEnd::normal);
+    EXPECT_TRUE(log.jobs[0].has_thermochemistry());
+    EXPECT_EQ(log.jobs[0].scf_energy, -382.308266602);
+    EXPECT_TRUE(all_jobs_finished(log, 1));
+}
+
+TEST(OutputLog, AbsurdValuesAreProblems) {
+    const char* bad_lines[] = {
+        " SCF Done:  E(RHF) =  -1.0E+300     A.U. after    4 cycles\n",
+        " SCF Done:  E(RHF) =  -123456789.5     A.U. after    4 cycles\n",
+        " Thermal correction to Enthalpy=                  inf\n",
+        " Thermal correction to Gibbs Free Energy=         1.0E+9\n",
+        " Charge = x Multiplicity = 1\n",
+    };
+    for (const char* bad : bad_lines) {
+        SCOPED_TRACE(bad);
+        const OutputLog log = read_output_log(std::string(" Entering Link 1\n") + bad + " Normal termination of Gaussian 16\n");
+        ASSERT_TRUE(log.problem);
+        EXPECT_EQ(log.problem->line, 2);
+    }
+}
+
+TEST(OutputLog, MethodOfARoute) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"# method1 ", "method1"},
+        {"# guess=read geom=allcheck B3LYP/6-31+G(d) opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=1) "
+         "Integral(Grid=UltraFineGrid)", "b3lyp/6-31+g(d)"},
+        {"# guess=read geom=allcheck M062X/6-311+G(d,p) scrf=(smd,solvent=thf,dovacuum)", "m062x/6-311+g(d,p)"},
+        {"#p gfinput iop(6/7=3) pop=full nosym density #HF/6-31G* #SP", "hf/6-31g*"},
+        {"#P Opt Freq PM6", "pm6"},
+        {"# opt=(modredun,calcfc) freq AM1", "am1"},
+        {"#n sp", ""},
+    };
+    for (const auto& [route, method] : cases) EXPECT_EQ(method_of_route(route), method) << route;
+}
+
+TEST(OutputLog, ElementSymbols) {
+    const std::pair<const char*, int> cases[] = {{"C", 6}, {"Cl", 17}, {"CL", 17}, {"cl", 17}, {"C1", 6},
+                                                 {"H", 1}, {"Og", 118}, {"Xx", 0}, {"1", 0}, {"", 0}};
+    for (const auto& [symbol, z] : cases) EXPECT_EQ(atomic_number_of_symbol(symbol), z) << symbol;
+    EXPECT_EQ(symbol_of_atomic_number(5), "B");
+    EXPECT_EQ(symbol_of_atomic_number(0), "?");
+    EXPECT_EQ(symbol_of_atomic_number(119), "?");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // arithmetic and the units; the table's text.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "workflow/affinity_table.hpp"
+#include "qm/gaussian/job_file.hpp"
 #include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
@@ -22,8 +26,15 @@ ManifestRow row(std::string file, std::string molecule, std::string kind, std::s
     return r;
 }
 
-SpeciesEnergy ok(double gas, double thf) { return SpeciesEnergy{"ok", "", gas, thf}; }
-SpeciesEnergy none(std::string status) { return SpeciesEnergy{std::move(status), "why", 0, 0}; }
+SpeciesEnergy ok(double gas, double thf, std::string method = "b3lyp/6-31g(d)") {
+    SpeciesEnergy e = without_energy("ok", "");
+    e.gas = gas;
+    e.thf = thf;
+    e.method_gas = method;
+    e.method_thf = "m062x/6-311+g(d,p)";
+    return e;
+}
+SpeciesEnergy none(std::string status) { return without_energy(status, "why"); }
 
 // The real BH3 + CO -> BH3CO set (HF/6-31G*, SCF Done lines of the CDA logs):
 // E(CO) = -112.737784595, E(BH3) = -26.3723828175, E(BH3CO) = -139.142410953.
@@ -46,13 +57,17 @@ TEST(ReactionEnergies, BoraneAffinityOfCarbonMonoxide) {
     EXPECT_NEAR(*r.energy_thf, 0.0222435405, 1e-10);
 
     const std::string table = affinity_table_text(result);
-    EXPECT_EQ(table.substr(0, 2), "# ");
-    EXPECT_NE(table.find("electronic energies"), std::string::npos);
-    EXPECT_EQ(table.substr(0, table.find('\n')).find(','), std::string::npos) << "no comma in the comment line";
-    EXPECT_NE(table.find("\nCO,CO_C1_BH3.com,adduct,1,C,BH3,-139.1424109530,-139.2222435405,-112.7377845950,"
-                         "-112.8000000000,-26.3723828175,-26.4000000000,84.66,20.23,58.40,13.96,,,ok,\n"),
+    EXPECT_EQ(table.substr(0, table.find('\n')), affinity_header) << "the header is the first line";
+    EXPECT_NE(table.find("\nCO,CO_C1_BH3.com,adduct,1,C,BH3,,CO_C1_BH3.com,CO.com,BH3.com,b3lyp/6-31g(d),"
+                         "\"m062x/6-311+g(d,p)\",84.66,20.23,58.40,13.96,,,,,,,,,,,ok,\n"),
               std::string::npos)
         << table;
+    const std::string species = species_table_text(rows, energies);
+    EXPECT_EQ(species.substr(0, species.find('\n')), species_header);
+    EXPECT_NE(species.find("\nCO_C1_BH3.com,,CO,adduct,1,C,BH3,,,0,b3lyp/6-31g(d),\"m062x/6-311+g(d,p)\","
+                           "-139.1424109530,-139.2222435405,,,,,,,,,ok,\n"),
+              std::string::npos)
+        << species;
     // THF: 0.0222435405 * 2625.4996 = 58.40 kJ/mol = 13.96 kcal/mol.
 }
 
@@ -77,7 +92,7 @@ TEST(ReactionEnergies, SignsOfDeprotonationAndReplacement) {
     // Proton affinity needs no acid row: E(H+) = 0, so -10.5 + 0 + 10.875 = 0.375.
     EXPECT_EQ(result[2].status, "ok");
     EXPECT_EQ(*result[2].energy_gas, 0.375);
-    EXPECT_EQ(*result[2].acid_gas, 0.0);
+    EXPECT_EQ(result[2].acid_file, "");
     // 0.375 hartree = 984.56235 kJ/mol = 235.31604923... kcal/mol.
     const std::string table = affinity_table_text(result);
     EXPECT_NE(table.find(",984.56,235.32,"), std::string::npos) << table;
@@ -114,7 +129,7 @@ TEST(ReactionEnergies, XtbAffinitiesComeFromTheRelaxationsWithoutGaussianOutputs
     EXPECT_FALSE(result[2].energy_xtb) << "the Li+ relaxation failed";
     EXPECT_FALSE(result[3].energy_xtb) << "a relaxation that did not converge gives no affinity";
     const std::string table = affinity_table_text(result);
-    EXPECT_NE(table.find("0.0000000000,0.0000000000,,,,,46.33,11.07,missing output,why\n"), std::string::npos) << table;
+    EXPECT_NE(table.find(",,,,,,,,,,46.33,11.07,missing output,why\n"), std::string::npos) << table;  // no Gaussian numbers
     EXPECT_NE(table.find(",180.20,43.07,missing output,"), std::string::npos) << table;
     EXPECT_NE(table.find("xtb_kj_mol,xtb_kcal_mol,status,message\n"), std::string::npos);
 }
@@ -147,16 +162,34 @@ TEST(ReactionEnergies, MissingReferencesAndUnfinishedJobs) {
     EXPECT_NE(result[1].message.find("refused"), std::string::npos) << result[1].message;
     EXPECT_NE(result[2].message.find("no row for the base c"), std::string::npos) << result[2].message;
     EXPECT_NE(result[3].message.find("b.com: not finished"), std::string::npos) << result[3].message;
-    EXPECT_TRUE(result[0].gas);  // its own energy is still shown
-    EXPECT_FALSE(result[4].gas);
     const std::string table = affinity_table_text(result);
-    EXPECT_NE(table.find("\na,a_C2_H.com,adduct,2,C,H,,,-1.0000000000,-1.0000000000,0.0000000000,0.0000000000,,,,,,,failed,why\n"),
+    EXPECT_NE(table.find("\na,a_C2_H.com,adduct,2,C,H,,a_C2_H.com,a.com,,,,,,,,,,,,,,,,,,failed,why\n"),
               std::string::npos)
         << table;
+    // Species keep their own energies in species.csv, whatever their reactions lack.
+    const std::string species = species_table_text(rows, energies);
+    EXPECT_NE(species.find("\na_C1_BH3.com,,a,adduct,1,C,BH3,,,0,b3lyp/6-31g(d),\"m062x/6-311+g(d,p)\",-2.0000000000,"
+                           "-2.0000000000,"),
+              std::string::npos)
+        << species;
+    EXPECT_NE(species.find("\na_C2_H.com,,a,adduct,2,C,H,,,,,,,,,,,,,,,,failed,why\n"), std::string::npos) << species;
+    EXPECT_EQ(species.find("a_C3_H.com"), std::string::npos) << "refused rows have no species";
 }
 
 OutputLog jobs(std::vector<JobOutput> list) { return OutputLog{std::move(list), std::nullopt}; }
-JobOutput done(double e) { return JobOutput{JobEnd::normal, e, 10}; }
+JobOutput done(double e) {
+    JobOutput job;
+    job.end = JobEnd::normal;
+    job.scf_energy = e;
+    job.scf_line = 10;
+    return job;
+}
+JobOutput with_end(JobEnd end, std::optional<double> e) {
+    JobOutput job = done(0);
+    job.end = end;
+    job.scf_energy = e;
+    return job;
+}
 
 TEST(ReactionEnergies, EnergiesOfAnOutputComeFromJobsTwoAndThree) {
     const SpeciesEnergy good = species_energy(jobs({done(-1), done(-2), done(-3)}), "x.log");
@@ -172,8 +205,8 @@ TEST(ReactionEnergies, EnergiesOfAnOutputComeFromJobsTwoAndThree) {
         {jobs({done(-1), done(-2)}), "not finished", "x.log: 2 of 3 jobs ended normally"},
         {jobs({done(-1), done(-2), JobOutput{}}), "not finished", "x.log: 2 of 3 jobs ended normally"},
         {jobs({}), "not finished", "x.log: 0 of 3 jobs ended normally"},
-        {jobs({done(-1), JobOutput{JobEnd::failed, -2.0, 5}}), "failed", "x.log: job 2 ended with an error termination"},
-        {jobs({done(-1), JobOutput{JobEnd::normal, std::nullopt, 0}, done(-3)}), "unreadable",
+        {jobs({done(-1), with_end(JobEnd::failed, -2.0)}), "failed", "x.log: job 2 ended with an error termination"},
+        {jobs({done(-1), with_end(JobEnd::normal, std::nullopt), done(-3)}), "unreadable",
          "x.log: job 2 has no 'SCF Done' line"},
         {OutputLog{{done(-1), done(-2), done(-3)}, OutputLogProblem{42, "bad"}}, "unreadable", "x.log line 42: bad"},
     };
@@ -209,6 +242,239 @@ TEST(ReactionEnergies, FixedText) {
     EXPECT_EQ(fixed_text(-0.001, 2), "0.00");
     EXPECT_EQ(fixed_text(-26.3723828175, 10), "-26.3723828175");
     EXPECT_EQ(fixed_text(-1e-12, 10), "0.0000000000");
+}
+
+std::string real_log(const std::string& name) {
+    const std::string path = std::string(ADDUCTPREP_SOURCE_DIR) + "/tests/data/gaussian-logs/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) ADD_FAILURE() << "missing " << path;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string three_times(const std::string& name) {
+    const std::string text = real_log(name);
+    return text + text + text;
+}
+
+// A job file as the scan writes it, with method1 and method2 replaced.
+std::string job_text(const std::string& charge_line, const std::vector<std::string>& symbols,
+                     const std::string& method1 = "HF/6-31G*", const std::string& method2 = "HF/6-31G*") {
+    std::string text = " %mem=500MB\n %nprocshared=           8\n %chk=x.chk\n # " + method1 +
+                       " \n  \n Vuver Title\n  \n " + charge_line + "\n";
+    for (const std::string& s : symbols) text += s + (s.size() == 1 ? " " : "") + "          0.0000000         0.0000000         0.0000000\n";
+    text += "  \n--Link1--\n %mem=500MB\n %nprocshared=           8\n %chk=x.chk\n"
+            " # guess=read geom=allcheck " + method1 + " opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=\n"
+            " 1) Integral(Grid=UltraFineGrid)\n  \n * * F\n  \n--Link1--\n %mem=500MB\n %nprocshared=           8\n"
+            " %chk=x.chk\n # guess=read geom=allcheck " + method2 + " scrf=(pcm,solvent=thf)\n  \n";
+    return text;
+}
+
+ManifestRow neutral(ManifestRow r) {
+    r.charge = "0";
+    r.multiplicity = "1";
+    return r;
+}
+
+TEST(ReactionEnergies, JobFileReadBack) {
+    const JobFileFacts facts = read_job_text(job_text("-1 1", {"C", "Cl", "B", "H"}, "B3LYP/6-31+G(d)", "M062X/6-311+G(d,p)"));
+    EXPECT_EQ(facts.charge, -1);
+    EXPECT_EQ(facts.multiplicity, 1);
+    EXPECT_EQ(facts.symbols, (std::vector<std::string>{"C", "Cl", "B", "H"}));
+    EXPECT_EQ(facts.methods, (std::vector<std::string>{"b3lyp/6-31+g(d)", "b3lyp/6-31+g(d)", "m062x/6-311+g(d,p)"}));
+}
+
+// The BH3-CO adduct's real output (B H H H C O, 0 1, HF/6-31G*) against job
+// files and manifest rows that differ from it in one thing each.
+TEST(ReactionEnergies, AnOutputIsCheckedAgainstItsJob) {
+    const OutputLog adduct = read_output_log(three_times("CDA-BH3CO-sp.log"));
+    const OutputLog water = read_output_log(three_times("basicGaussian16-water_hf_solvent_pcm.log"));
+    const std::vector<std::string> bh3co = {"B", "H", "H", "H", "C", "O"};
+    const ManifestRow row_ok = neutral(row("CO_C1_BH3.com", "CO", "adduct", "1", "BH3"));
+    ManifestRow row_cation = row_ok;
+    row_cation.charge = "1";
+    EXPECT_FALSE(output_mismatch(adduct, read_job_text(job_text("0 1", bh3co)), row_ok, "a.log"));
+    const struct {
+        const OutputLog* log;
+        std::string job;
+        const ManifestRow* row;
+        const char* message;
+    } cases[] = {
+        {&water, job_text("0 1", bh3co), &row_ok, "w.log: output has 3 atoms (O H H), the job 6 (B H H H C O)"},
+        {&adduct, job_text("0 1", {"C", "O", "B", "H", "H", "H"}), &row_ok,
+         "w.log: atom 1 is B in the output, C in the job (B H H H C O against C O B H H H)"},
+        {&adduct, job_text("1 1", bh3co), &row_ok, "w.log: output has charge and multiplicity 0 1, the job file 1 1"},
+        {&adduct, job_text("0 1", bh3co), &row_cation, "w.log: output has charge and multiplicity 0 1, the manifest row 1 1"},
+        {&adduct, job_text("0 1", bh3co, "B3LYP/6-31G(d)"), &row_ok,
+         "w.log: job 1 ran hf/6-31g*, the job file asks for b3lyp/6-31g(d)"},
+        {&adduct, job_text("0 1", bh3co, "HF/6-31G*", "M062X/6-311+G(d,p)"), &row_ok,
+         "w.log: job 3 ran hf/6-31g*, the job file asks for m062x/6-311+g(d,p)"},
+    };
+    for (const auto& c : cases) {
+        const auto mismatch = output_mismatch(*c.log, read_job_text(c.job), *c.row, "w.log");
+        ASSERT_TRUE(mismatch) << c.message;
+        EXPECT_EQ(*mismatch, c.message);
+    }
+}
+
+// H = E + thermal correction to enthalpy, G = E + thermal correction to Gibbs
+// free energy, the corrections of the job that ran frequencies.
+TEST(ReactionEnergies, EnthalpyAndFreeEnergyOfTheFrequencyRuns) {
+    // Every job a frequency run: job 2's corrections for gas, job 3's for THF.
+    // G = -382.308266602 + 0.143352 = -382.164914602 (Gaussian prints -382.164915).
+    const SpeciesEnergy g16 = species_energy(read_output_log(three_times("basicGaussian16-dvb_ir.out")), "d.log");
+    ASSERT_EQ(g16.status, "ok");
+    EXPECT_NEAR(*g16.gibbs_gas, -382.164915, 5e-7);
+    EXPECT_NEAR(*g16.enthalpy_gas, -382.121307, 5e-7);
+    EXPECT_EQ(*g16.gibbs_gas, -382.308266602 + 0.143352);
+    EXPECT_EQ(*g16.enthalpy_thf, -382.308266602 + 0.186960);
+    EXPECT_EQ(g16.thermal_job_gas, 2);
+    EXPECT_EQ(g16.thermal_job_thf, 3);
+    EXPECT_EQ(g16.temperature, 298.15);
+    EXPECT_EQ(g16.pressure, 1.0);
+    const SpeciesEnergy g09 = species_energy(read_output_log(three_times("basicGaussian09-dvb_ir.out")), "d.log");
+    EXPECT_EQ(*g09.gibbs_gas, -382.308266580 + 0.143335);
+    EXPECT_EQ(*g09.enthalpy_gas, -382.308266580 + 0.186976);
+
+    // The usual set-up: frequencies in job 1 only. Job 2 here is the real
+    // optimisation (last SCF Done -382.308266602), job 3 the frequency run's
+    // output again; the gas column takes job 1's corrections on job 2's
+    // energy, and so does THF, as job 3 has its own.
+    const std::string ir = real_log("basicGaussian16-dvb_ir.out");
+    const std::string gopt = real_log("basicGaussian16-dvb_gopt.out");
+    const SpeciesEnergy first = species_energy(read_output_log(ir + gopt + gopt), "d.log");
+    ASSERT_EQ(first.status, "ok");
+    EXPECT_EQ(first.thermal_job_gas, 1);
+    EXPECT_EQ(first.thermal_job_thf, 1);
+    EXPECT_EQ(*first.enthalpy_gas, -382.308266602 + 0.186960);
+    EXPECT_EQ(*first.gibbs_thf, -382.308266602 + 0.143352);
+
+    // No frequencies anywhere: electronic energies only.
+    const SpeciesEnergy none_here = species_energy(read_output_log(gopt + gopt + gopt), "d.log");
+    EXPECT_FALSE(none_here.enthalpy_gas);
+    EXPECT_FALSE(none_here.gibbs_thf);
+    EXPECT_EQ(none_here.thermal_job_gas, 0);
+}
+
+// A free proton: H = 5/2 RT = 2.5 * 8.314462618 * 298.15 J/mol = 6.1974
+// kJ/mol. Sackur-Tetrode, worked separately (Python, CODATA 2018 constants,
+// proton mass 1.67262192369e-27 kg): S = 108.836 J/(mol K) at 1 atm, so
+// G = 6.1974 - 298.15 * 0.108836 = -26.252 kJ/mol. At 1 bar S is R ln
+// 1.01325 higher, 108.945 J/(mol K), and G = -26.285 kJ/mol = -6.28 kcal/mol,
+// the gas-phase proton of the proton-solvation literature.
+TEST(ReactionEnergies, FreeProton) {
+    EXPECT_NEAR(kj_per_mol(proton_enthalpy(298.15)), 6.1974, 1e-4);
+    EXPECT_NEAR(kj_per_mol(proton_gibbs(298.15, 1.0)), -26.252, 1e-3);
+    EXPECT_NEAR(kcal_per_mol(proton_gibbs(298.15, 100000.0 / 101325.0)), -6.28, 0.005);
+    // Higher pressure, less entropy: RT ln 10 = 5.708 kJ/mol more at 10 atm.
+    EXPECT_NEAR(kj_per_mol(proton_gibbs(298.15, 10.0) - proton_gibbs(298.15, 1.0)), 5.708, 1e-3);
+}
+
+SpeciesEnergy thermo(double gas, double h, double g, double kelvin = 298.15) {
+    SpeciesEnergy e = ok(gas, gas - 0.01);
+    e.enthalpy_gas = gas + h;
+    e.gibbs_gas = gas + g;
+    e.enthalpy_thf = gas - 0.01 + h;
+    e.gibbs_thf = gas - 0.01 + g;
+    e.temperature = kelvin;
+    e.pressure = 1.0;
+    return e;
+}
+
+TEST(ReactionEnergies, EnthalpyAndFreeEnergyOfReactions) {
+    const std::vector<ManifestRow> rows = {
+        row("m.com", "m", "base", "", ""),          row("BF3.com", "", "acid", "", "BF3"),
+        row("m_O1_BF3.com", "m", "adduct", "1", "BF3"), row("m_O1_anion.com", "m", "anion", "1", ""),
+        row("m_O1_H.com", "m", "adduct", "1", "H"),
+    };
+    const std::vector<SpeciesEnergy> energies = {thermo(-100.0, 0.10, 0.07), thermo(-324.0, 0.02, -0.01),
+                                                 thermo(-424.05, 0.125, 0.08), thermo(-99.5, 0.09, 0.06),
+                                                 thermo(-100.4, 0.11, 0.08)};
+    const auto result = reactions(rows, energies);
+    ASSERT_EQ(result.size(), 3u);
+    // Adduct: H = (-99.9) + (-323.98) - (-423.925) = 0.045; G = -99.93 - 324.01 + 423.97 = 0.03.
+    EXPECT_NEAR(*result[0].energy_gas, 0.05, 1e-12);
+    EXPECT_NEAR(*result[0].enthalpy_gas, 0.045, 1e-12);
+    EXPECT_NEAR(*result[0].gibbs_gas, 0.03, 1e-12);
+    // THF energies are 0.01 lower for every species: -100.01 - 324.01 + 424.06 = 0.04, G 0.02.
+    EXPECT_NEAR(*result[0].energy_thf, 0.04, 1e-12);
+    EXPECT_NEAR(*result[0].gibbs_thf, 0.02, 1e-12);
+    // Anion: H = -99.41 + H(H+) - (-99.9) = 0.49 + H(H+); G = -99.44 + G(H+) + 99.93.
+    EXPECT_NEAR(*result[1].enthalpy_gas, 0.49 + proton_enthalpy(298.15), 1e-12);
+    EXPECT_NEAR(*result[1].gibbs_gas, 0.49 + proton_gibbs(298.15, 1), 1e-12);
+    // Proton affinity: H(base) + H(H+) - H(adduct) = -99.9 + H(H+) + 100.29.
+    EXPECT_NEAR(*result[2].enthalpy_gas, 0.39 + proton_enthalpy(298.15), 1e-12);
+
+    // One species at another temperature: no H or G, and a message saying why.
+    std::vector<SpeciesEnergy> warm = energies;
+    warm[1] = thermo(-324.0, 0.02, -0.01, 310.0);
+    const auto mixed = reactions(rows, warm);
+    EXPECT_EQ(mixed[0].status, "ok");
+    EXPECT_TRUE(mixed[0].energy_gas);
+    EXPECT_FALSE(mixed[0].enthalpy_gas);
+    EXPECT_FALSE(mixed[0].gibbs_thf);
+    EXPECT_NE(mixed[0].message.find("different temperatures"), std::string::npos) << mixed[0].message;
+    // One species without frequencies: electronic only.
+    std::vector<SpeciesEnergy> plain = energies;
+    plain[0] = ok(-100.0, -100.01);
+    EXPECT_FALSE(reactions(rows, plain)[0].gibbs_gas);
+    EXPECT_TRUE(reactions(rows, plain)[0].energy_gas);
+}
+
+TEST(ReactionEnergies, SpeciesOfAReactionShareTheMethodOfEachColumn) {
+    const std::vector<ManifestRow> rows = {row("m.com", "m", "base", "", ""), row("Li.com", "", "acid", "", "Li"),
+                                           row("m_O1_Li.com", "m", "adduct", "1", "Li")};
+    const std::vector<SpeciesEnergy> energies = {ok(-1, -1), ok(-7, -7, "hf/6-31g*"), ok(-8.1, -8.1)};
+    const auto result = reactions(rows, energies);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].status, "mismatch");
+    EXPECT_EQ(result[0].message, "the gas column mixes methods: the adduct m_O1_Li.com used b3lyp/6-31g(d), "
+                                 "the acid Li.com hf/6-31g*");
+    EXPECT_FALSE(result[0].energy_gas);
+    EXPECT_FALSE(result[0].energy_thf);
+}
+
+Reaction ranked(std::string molecule, std::string kind, std::string group, std::string site,
+                std::optional<double> kj) {
+    Reaction r;
+    r.molecule = std::move(molecule);
+    r.kind = std::move(kind);
+    r.group = std::move(group);
+    r.site = std::move(site);
+    if (kj) r.energy_gas = *kj / kj_per_mol_per_hartree;
+    return r;
+}
+
+TEST(ReactionEnergies, BestSitesAndOrder) {
+    std::vector<Reaction> table = {
+        ranked("b", "adduct", "H", "1", 800.0),
+        ranked("a", "anion", "", "4", 1500.0),
+        ranked("a", "adduct", "BF3", "3", 90.0),
+        ranked("a", "adduct", "H", "5", 850.001),   // prints as 850.00: ties with site 2
+        ranked("a", "adduct", "H", "2", 850.0),
+        ranked("a", "adduct", "H", "1", std::nullopt),
+        ranked("a", "anion", "", "6", 1400.0),      // the smaller deprotonation energy is best
+        ranked("a", "replacement", "Li", "6", -20.0),
+        ranked("a", "replacement", "Li", "4", -35.0),
+        ranked("a", "adduct", "H", "10", 851.0),
+    };
+    rank_reactions(table);
+    const std::vector<std::string> expected = {"a adduct H 10 yes", "a adduct H 2 ",   "a adduct H 5 ",
+                                               "a adduct H 1 ",     "a adduct BF3 3 yes", "a anion  6 yes",
+                                               "a anion  4 ",       "a replacement Li 4 yes",
+                                               "a replacement Li 6 ", "b adduct H 1 yes"};
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(table[i].molecule + " " + table[i].kind + " " + table[i].group + " " + table[i].site + " " +
+                      (table[i].best ? "yes" : ""),
+                  expected[i]);
+    // A tie as printed goes to the lower site number.
+    std::vector<Reaction> tie = {ranked("a", "adduct", "H", "5", 850.001), ranked("a", "adduct", "H", "2", 850.0)};
+    rank_reactions(tie);
+    EXPECT_EQ(tie[0].site, "2");
+    EXPECT_TRUE(tie[0].best);
+    EXPECT_FALSE(tie[1].best);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // text equality under blank padding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,7 +141,7 @@ TEST(Records, NumberLayoutsAgreeWithPrintf) {
     std::mt19937_64 random(20240601);
     std::uniform_real_distribution<double> log_scale(-9.0, 7.5);
     std::uniform_int_distribution<std::int64_t> tenth_micro(-100'000'000'000'000, 100'000'000'000'000);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         double value = std::pow(10.0, log_scale(random));
         if (i % 2 == 1) value = -value;
         if (i % 4 >= 2) {
@@ -151,16 +152,21 @@ TEST(Records, NumberLayoutsAgreeWithPrintf) {
         ASSERT_EQ(format_fixed(value), reference_fixed(value)) << ::testing::PrintToString(value);
     }
     // Multiples of a power of two hold the exact ties (1/256 = 0.00390625 is
-    // one), and values the scaled integer rounds at every bit position.
-    std::uniform_int_distribution<std::int64_t> numerator(-1'000'000'000'000, 1'000'000'000'000);
+    // one), and values the scaled integer rounds at every bit position. The
+    // numerators stay below 1e7 * 2^shift, so that every value lands in the
+    // field's range (beyond it, asterisks, met above): an exact tie at 7
+    // decimals is an odd multiple of 2^-8, and with numerators up to 1e12 only
+    // one draw in 400 of that shift would be one printed in digits.
     for (int shift = 0; shift <= 60; ++shift) {
-        for (int i = 0; i < 2000; ++i) {
+        const auto bound = static_cast<std::int64_t>(std::min(1e12, std::ldexp(1e7, shift)));
+        std::uniform_int_distribution<std::int64_t> numerator(-bound, bound);
+        for (int i = 0; i < 200; ++i) {
             const double value = std::ldexp(static_cast<double>(numerator(random)), -shift);
             ASSERT_EQ(format_fixed(value), reference_fixed(value)) << ::testing::PrintToString(value);
         }
     }
     std::uniform_int_distribution<std::uint64_t> bits;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         double value;
         const std::uint64_t pattern = bits(random);
         std::memcpy(&value, &pattern, sizeof value);

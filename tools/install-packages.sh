@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of the groups named (build, test, fuzz, bench)
-# that are missing, from tools/debian-packages.txt:
+# Installs the Debian packages of the groups named (build, test, integration,
+# fuzz, bench) that are missing, from tools/debian-packages.txt:
 #   tools/install-packages.sh build test
 # As root it runs apt-get; otherwise it prints the one apt-get line to run and
 # fails at once. On a system without dpkg it only says what it would need.
@@ -31,9 +31,13 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
   exit 0
 fi
 
+# One dpkg-query for the whole list (a package never installed is left out of
+# its answer, with a complaint on standard error).
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true; } |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' | tr '\n' ' ') "
 missing=()
 for package in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  case "$installed" in *" $package "*) ;; *) missing+=("$package") ;; esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -21,8 +21,9 @@ constexpr std::string_view thf_colour = "#e08a1e";
 
 struct Bar {
     std::string label;  // "pyridine N1"
-    double gas = 0;     // kJ/mol
+    double gas = 0;     // in the picture's units
     double thf = 0;
+    bool best = false;
 };
 
 // Text safe inside an XML element or attribute: markup characters escaped,
@@ -104,7 +105,7 @@ void line(std::string& svg, double x1, double y1, double x2, double y2, std::str
 
 // One group's panel from `top`; returns its height.
 double draw_panel(std::string& svg, const std::string& group, const std::vector<Bar>& bars, double top,
-                  double label_width) {
+                  double label_width, std::string_view unit) {
     double low = 0, high = 0;
     for (const Bar& b : bars) {
         low = std::min({low, b.gas, b.thf});
@@ -119,7 +120,7 @@ double draw_panel(std::string& svg, const std::string& group, const std::vector<
     const auto x_of = [&](double v) { return left + (v - low) / (high - low) * (right - left); };
 
     text(svg, margin, top + 16, "start", "font-size=\"15\" font-weight=\"bold\"",
-         xml_text(acid_name(group)) + " affinity (kJ/mol), sites ranked by gas-phase affinity");
+         xml_text(acid_name(group)) + " affinity (" + std::string(unit) + "), sites ranked by gas-phase affinity");
     const double rows_top = top + 28;
     const double rows_bottom = rows_top + site_height * static_cast<double>(bars.size());
     for (double v = low; v <= high + step / 2; v += step) {
@@ -131,11 +132,14 @@ double draw_panel(std::string& svg, const std::string& group, const std::vector<
     line(svg, left, rows_bottom, right, rows_bottom, "stroke=\"#333333\" stroke-width=\"1\"");
     line(svg, x_of(0), rows_top - 4, x_of(0), rows_bottom, "stroke=\"#333333\" stroke-width=\"1\"");
     text(svg, (left + right) / 2, rows_bottom + 34, "middle", "font-size=\"12\"",
-         xml_text(acid_name(group)) + " affinity / kJ/mol");
+         xml_text(acid_name(group)) + " affinity / " + std::string(unit));
 
     double y = rows_top;
     for (const Bar& b : bars) {
-        text(svg, margin + label_width - 8, y + bar_height + 4, "end", "font-size=\"12\"", xml_text(b.label));
+        // The best site of its molecule: bold, with a star.
+        text(svg, margin + label_width - 8, y + bar_height + 4, "end",
+             b.best ? "font-size=\"12\" font-weight=\"bold\" class=\"best\"" : "font-size=\"12\"",
+             xml_text(b.label) + (b.best ? " \u2605" : ""));
         const std::pair<double, std::string_view> series[] = {{b.gas, gas_colour}, {b.thf, thf_colour}};
         double bar_top = y + 3;
         for (const auto& [value, colour] : series) {
@@ -152,7 +156,10 @@ double draw_panel(std::string& svg, const std::string& group, const std::vector<
 
 }  // namespace
 
-std::string affinity_svg_text(const std::vector<Reaction>& reactions) {
+std::string affinity_svg_text(const std::vector<Reaction>& reactions, SvgUnits units) {
+    const bool kcal = units == SvgUnits::kcal_mol;
+    const std::string_view unit = kcal ? "kcal/mol" : "kJ/mol";
+    const auto in_units = [kcal](double hartree) { return kcal ? kcal_per_mol(hartree) : kj_per_mol(hartree); };
     std::map<std::string, std::vector<Bar>> groups;
     std::size_t left_out = 0;
     std::size_t longest_label = 8;
@@ -162,8 +169,8 @@ std::string affinity_svg_text(const std::vector<Reaction>& reactions) {
             ++left_out;
             continue;
         }
-        Bar bar{r.molecule + " " + r.site_element + r.site, kj_per_mol(*r.energy_gas), kj_per_mol(*r.energy_thf)};
-        longest_label = std::max(longest_label, bar.label.size());
+        Bar bar{r.molecule + " " + r.site_element + r.site, in_units(*r.energy_gas), in_units(*r.energy_thf), r.best};
+        longest_label = std::max(longest_label, bar.label.size() + (r.best ? 2 : 0));
         groups[r.group].push_back(std::move(bar));
     }
     for (auto& [group, bars] : groups)
@@ -181,14 +188,15 @@ std::string affinity_svg_text(const std::vector<Reaction>& reactions) {
     rect(body, margin + 160, y - 10, 14, 11, thf_colour);
     text(body, margin + 180, y, "start", "font-size=\"12\"", "THF (job 3)");
     text(body, margin + 300, y, "start", "font-size=\"12\" fill=\"#555555\"",
-         "no zero-point or thermal corrections; larger = binds more strongly");
+         "no zero-point or thermal corrections; larger = binds more strongly; \u2605 bold: best site of its molecule");
     y += 16;
     if (groups.empty()) {
         y += 20;
         text(body, margin, y, "start", "font-size=\"13\"", "No adduct has an affinity yet: see affinities.csv.");
         y += 10;
     }
-    for (const std::string& group : group_order(groups)) y += draw_panel(body, group, groups[group], y, label_width);
+    for (const std::string& group : group_order(groups))
+        y += draw_panel(body, group, groups[group], y, label_width, unit);
     if (left_out > 0) {
         y += 4;
         text(body, margin, y, "start", "font-size=\"12\" fill=\"#555555\"",

@@ -8,7 +8,11 @@
 
 namespace adductprep {
 
+enum class SvgUnits { kj_mol, kcal_mol };
+
 // Adduct rows with status ok are drawn; the others are counted in a note.
-std::string affinity_svg_text(const std::vector<Reaction>& reactions);
+// The best site of each molecule and group (Reaction::best) is drawn bold
+// with a star after its label.
+std::string affinity_svg_text(const std::vector<Reaction>& reactions, SvgUnits units = SvgUnits::kj_mol);
 
 }  // namespace adductprep

@@ -9,23 +9,28 @@ namespace adductprep {
 
 namespace {
 
-// No commas in the comment: a reader that does not skip it still sees one field.
-constexpr std::string_view table_comment =
-    "# adductprep collect: electronic energies only (SCF Done; no zero-point or thermal corrections; "
-    "the route has no frequency job). gas = job 2 (re-optimisation); thf = job 3 (THF solvation). "
-    "Hartree to 10 decimals; kJ/mol (1 hartree = 2625.4996 kJ/mol) and kcal/mol (4.184 kJ/kcal) to 2. "
-    "adduct: affinity E(base) + E(acid) - E(adduct) (positive binds); "
-    "anion: E(anion) + E(H+) - E(base); replacement: E(replacement) + E(H+) - E(base) - E(acid); E(H+) = 0. "
-    "xtb = the same from the GFN2-xTB energies of scan --relax (relax_energy_hartree).\n";
-
-constexpr std::string_view table_header =
-    "molecule,title,kind,site,site_element,group,e_gas_hartree,e_thf_hartree,base_gas_hartree,"
-    "base_thf_hartree,acid_gas_hartree,acid_thf_hartree,gas_kj_mol,gas_kcal_mol,thf_kj_mol,"
-    "thf_kcal_mol,xtb_kj_mol,xtb_kcal_mol,status,message\n";
-
 std::string optional_text(const std::optional<double>& value, int decimals) {
     return value ? fixed_text(*value, decimals) : std::string();
 }
+
+std::optional<double> in_kj(const std::optional<double>& e) {
+    return e ? std::optional<double>(kj_per_mol(*e)) : std::nullopt;
+}
+
+std::optional<double> in_kcal(const std::optional<double>& e) {
+    return e ? std::optional<double>(kcal_per_mol(*e)) : std::nullopt;
+}
+
+template <std::size_t n>
+void append_row(std::string& out, const std::array<std::string, n>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += ',';
+        append_csv_field(out, fields[i]);
+    }
+    out += '\n';
+}
+
+std::string job_number(int job) { return job ? std::to_string(job) : std::string(); }
 
 }  // namespace
 
@@ -40,29 +45,40 @@ std::string fixed_text(double value, int decimals) {
 }
 
 std::string affinity_table_text(const std::vector<Reaction>& reactions) {
-    std::string out(table_comment);
-    out += table_header;
+    std::string out(affinity_header);
+    out += '\n';
     for (const Reaction& r : reactions) {
-        const auto in_kj = [](const std::optional<double>& e) -> std::optional<double> {
-            return e ? std::optional<double>(kj_per_mol(*e)) : std::nullopt;
-        };
-        const auto in_kcal = [](const std::optional<double>& e) -> std::optional<double> {
-            return e ? std::optional<double>(kcal_per_mol(*e)) : std::nullopt;
-        };
-        const std::array<std::string, 20> fields{
-            r.molecule, r.title, r.kind, r.site, r.site_element, r.group,
-            optional_text(r.gas, 10), optional_text(r.thf, 10),
-            optional_text(r.base_gas, 10), optional_text(r.base_thf, 10),
-            optional_text(r.acid_gas, 10), optional_text(r.acid_thf, 10),
+        append_row(out, std::array<std::string, 28>{
+            r.molecule, r.title, r.kind, r.site, r.site_element, r.group, r.best ? "yes" : "",
+            r.file, r.base_file, r.acid_file, r.method_gas, r.method_thf,
             optional_text(in_kj(r.energy_gas), 2), optional_text(in_kcal(r.energy_gas), 2),
             optional_text(in_kj(r.energy_thf), 2), optional_text(in_kcal(r.energy_thf), 2),
+            optional_text(in_kj(r.enthalpy_gas), 2), optional_text(in_kcal(r.enthalpy_gas), 2),
+            optional_text(in_kj(r.enthalpy_thf), 2), optional_text(in_kcal(r.enthalpy_thf), 2),
+            optional_text(in_kj(r.gibbs_gas), 2), optional_text(in_kcal(r.gibbs_gas), 2),
+            optional_text(in_kj(r.gibbs_thf), 2), optional_text(in_kcal(r.gibbs_thf), 2),
             optional_text(in_kj(r.energy_xtb), 2), optional_text(in_kcal(r.energy_xtb), 2),
-            r.status, r.message};
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i) out += ',';
-            append_csv_field(out, fields[i]);
-        }
-        out += '\n';
+            r.status, r.message});
+    }
+    return out;
+}
+
+std::string species_table_text(const std::vector<ManifestRow>& rows, const std::vector<SpeciesEnergy>& energies) {
+    std::string out(species_header);
+    out += '\n';
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ManifestRow& row = rows[i];
+        if (row.status != "written") continue;
+        const SpeciesEnergy& e = energies[i];
+        const bool ok = e.status == status_ok_text;
+        append_row(out, std::array<std::string, 24>{
+            row.file, e.output, row.molecule, row.kind, row.site, row.site_element, row.group, row.charge,
+            row.multiplicity, ok ? std::to_string(e.atoms) : "", ok ? e.method_gas : "", ok ? e.method_thf : "",
+            ok ? fixed_text(e.gas, 10) : "", ok ? fixed_text(e.thf, 10) : "",
+            optional_text(e.enthalpy_gas, 10), optional_text(e.enthalpy_thf, 10),
+            optional_text(e.gibbs_gas, 10), optional_text(e.gibbs_thf, 10),
+            job_number(e.thermal_job_gas), job_number(e.thermal_job_thf),
+            optional_text(e.temperature, 3), optional_text(e.pressure, 5), e.status, e.message});
     }
     return out;
 }

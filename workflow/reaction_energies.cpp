@@ -1,6 +1,8 @@
 #include "workflow/reaction_energies.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 namespace adductprep {
@@ -10,10 +12,6 @@ namespace {
 constexpr std::size_t expected_jobs = 3;
 
 std::string ordinal_job(std::size_t index) { return "job " + std::to_string(index + 1); }
-
-SpeciesEnergy without_energy(std::string_view status, std::string message) {
-    return SpeciesEnergy{std::string(status), std::move(message), 0, 0};
-}
 
 bool is_reaction_kind(std::string_view kind) {
     return kind == "adduct" || kind == "anion" || kind == "replacement";
@@ -49,6 +47,13 @@ std::optional<double> relaxation_energy(const ManifestRow* row) {
 
 }  // namespace
 
+SpeciesEnergy without_energy(std::string_view status, std::string message) {
+    SpeciesEnergy s;
+    s.status = status;
+    s.message = std::move(message);
+    return s;
+}
+
 SpeciesEnergy species_energy(const OutputLog& log, std::string_view file) {
     const std::string name(file);
     if (log.problem)
@@ -66,7 +71,123 @@ SpeciesEnergy species_energy(const OutputLog& log, std::string_view file) {
     for (std::size_t i = 1; i < expected_jobs; ++i)
         if (!log.jobs[i].scf_energy)
             return without_energy(status_unreadable, name + ": " + ordinal_job(i) + " has no 'SCF Done' line");
-    return SpeciesEnergy{std::string(status_ok_text), "", *log.jobs[1].scf_energy, *log.jobs[2].scf_energy};
+    SpeciesEnergy s = without_energy(status_ok_text, "");
+    s.gas = *log.jobs[1].scf_energy;
+    s.thf = *log.jobs[2].scf_energy;
+    s.output = name;
+    s.atoms = log.jobs[1].atomic_numbers.size();
+    s.method_gas = log.jobs[1].method;
+    s.method_thf = log.jobs[2].method;
+    // The gas column's corrections: job 2's frequencies, else job 1's.
+    const JobOutput* gas_source = log.jobs[1].has_thermochemistry()   ? &log.jobs[1]
+                                  : log.jobs[0].has_thermochemistry() ? &log.jobs[0]
+                                                                      : nullptr;
+    const JobOutput* thf_source = log.jobs[2].has_thermochemistry() ? &log.jobs[2] : gas_source;
+    if (gas_source) {
+        s.enthalpy_gas = s.gas + *gas_source->thermo.thermal_enthalpy;
+        s.gibbs_gas = s.gas + *gas_source->thermo.thermal_gibbs;
+        s.thermal_job_gas = gas_source == &log.jobs[1] ? 2 : 1;
+        s.temperature = gas_source->thermo.temperature;
+        s.pressure = gas_source->thermo.pressure;
+    }
+    if (thf_source) {
+        s.enthalpy_thf = s.thf + *thf_source->thermo.thermal_enthalpy;
+        s.gibbs_thf = s.thf + *thf_source->thermo.thermal_gibbs;
+        s.thermal_job_thf = thf_source == &log.jobs[2] ? 3 : s.thermal_job_gas;
+        if (!s.temperature) {
+            s.temperature = thf_source->thermo.temperature;
+            s.pressure = thf_source->thermo.pressure;
+        }
+    }
+    return s;
+}
+
+namespace {
+
+// "C O B H H H", cut after 24 atoms.
+std::string element_list(const std::vector<std::string>& symbols) {
+    std::string out;
+    for (std::size_t i = 0; i < symbols.size() && i < 24; ++i) out += (i ? " " : "") + symbols[i];
+    if (symbols.size() > 24) out += " ...";
+    return out;
+}
+
+std::string charge_text(std::optional<int> charge, std::optional<int> multiplicity) {
+    return (charge ? std::to_string(*charge) : "?") + " " + (multiplicity ? std::to_string(*multiplicity) : "?");
+}
+
+}  // namespace
+
+std::optional<std::string> output_mismatch(const OutputLog& log, const JobFileFacts& job, const ManifestRow& row,
+                                           std::string_view output_name) {
+    const std::string name(output_name);
+    std::vector<std::string> wanted;
+    std::vector<int> wanted_numbers;
+    for (const std::string& symbol : job.symbols) {
+        wanted_numbers.push_back(atomic_number_of_symbol(symbol));
+        wanted.emplace_back(wanted_numbers.back() ? symbol_of_atomic_number(wanted_numbers.back())
+                                                  : std::string_view(symbol));
+    }
+    if (wanted.empty()) return name + ": the job file " + row.file + " has no atoms to check the output against";
+    for (std::size_t j = 0; j < log.jobs.size(); ++j) {
+        const JobOutput& out = log.jobs[j];
+        // Every job of a file holds the same molecule; a later job is named only when it alone differs.
+        const std::string output_words = j == 0 ? "output" : "output " + ordinal_job(j);
+        if (out.atoms_line == 0)
+            return name + ": " + ordinal_job(j) + " prints no orientation block: its atoms can not be checked";
+        if (out.atomic_numbers != wanted_numbers) {
+            std::vector<std::string> found;
+            for (const int z : out.atomic_numbers) found.emplace_back(symbol_of_atomic_number(z));
+            if (found.size() != wanted.size())
+                return name + ": " + output_words + " has " + std::to_string(found.size()) + " atoms (" +
+                       element_list(found) + "), the job " + std::to_string(wanted.size()) + " (" +
+                       element_list(wanted) + ")";
+            for (std::size_t a = 0; a < found.size(); ++a)
+                if (out.atomic_numbers[a] != wanted_numbers[a])
+                    return name + ": atom " + std::to_string(a + 1) + " is " + found[a] + " in the " + output_words +
+                           ", " + wanted[a] + " in the job (" + element_list(found) + " against " +
+                           element_list(wanted) + ")";
+        }
+        if (!out.charge)
+            return name + ": " + ordinal_job(j) + " prints no charge and multiplicity";
+        if (out.charge != job.charge || out.multiplicity != job.multiplicity)
+            return name + ": " + output_words + " has charge and multiplicity " +
+                   charge_text(out.charge, out.multiplicity) + ", the job file " +
+                   charge_text(job.charge, job.multiplicity);
+        if (!row.charge.empty() && charge_text(out.charge, out.multiplicity) != row.charge + " " + row.multiplicity)
+            return name + ": " + output_words + " has charge and multiplicity " +
+                   charge_text(out.charge, out.multiplicity) + ", the manifest row " + row.charge + " " +
+                   row.multiplicity;
+        const std::string wanted_method = j < job.methods.size() ? job.methods[j] : "";
+        if (!wanted_method.empty() && out.method != wanted_method)
+            return name + ": " + ordinal_job(j) + " ran " + (out.method.empty() ? "no method" : out.method) +
+                   ", the job file asks for " + wanted_method;
+    }
+    return std::nullopt;
+}
+
+// CODATA 2018 exact values (SI): Boltzmann and Planck constants, Avogadro
+// number; the proton mass (CODATA 2018 recommended value); the standard
+// atmosphere; hartree in J/mol from the same kJ/mol factor the tables use.
+namespace {
+constexpr double boltzmann = 1.380649e-23;       // J/K
+constexpr double planck = 6.62607015e-34;        // J s
+constexpr double avogadro = 6.02214076e23;       // 1/mol
+constexpr double proton_mass = 1.67262192369e-27;  // kg
+constexpr double pascal_per_atm = 101325;
+constexpr double pi = 3.14159265358979323846;
+double joule_per_mol_per_hartree() { return kj_per_mol_per_hartree * 1000; }
+}  // namespace
+
+double proton_enthalpy(double kelvin) {
+    return 2.5 * boltzmann * avogadro * kelvin / joule_per_mol_per_hartree();
+}
+
+double proton_gibbs(double kelvin, double atm) {
+    const double kt = boltzmann * kelvin;
+    const double thermal_wavelength_term = std::pow(2 * pi * proton_mass * kt / (planck * planck), 1.5);
+    const double entropy = boltzmann * avogadro * (std::log(thermal_wavelength_term * kt / (atm * pascal_per_atm)) + 2.5);
+    return proton_enthalpy(kelvin) - kelvin * entropy / joule_per_mol_per_hartree();
 }
 
 std::optional<std::string> manifest_problem(const std::vector<ManifestRow>& rows) {
@@ -90,6 +211,104 @@ std::optional<std::string> manifest_problem(const std::vector<ManifestRow>& rows
     return std::nullopt;
 }
 
+namespace {
+
+// Species of a reaction, each with the sign it enters the reaction energy.
+struct Term {
+    const SpeciesEnergy* energy = nullptr;  // nullptr: a free proton
+    double sign = 1;
+    std::string what;  // "the adduct X.com", for messages
+};
+
+// The reaction's value from one quantity of each species; nothing when a
+// species lacks it. `proton` is that quantity for a free proton.
+std::optional<double> combined(const std::vector<Term>& terms,
+                               std::optional<double> SpeciesEnergy::*quantity, std::optional<double> proton) {
+    double sum = 0;
+    for (const Term& t : terms) {
+        const std::optional<double> value = t.energy ? t.energy->*quantity : proton;
+        if (!value) return std::nullopt;
+        sum += t.sign * *value;
+    }
+    return sum;
+}
+
+double electronic(const std::vector<Term>& terms, double SpeciesEnergy::*quantity) {
+    double sum = 0;
+    for (const Term& t : terms)
+        if (t.energy) sum += t.sign * t.energy->*quantity;
+    return sum;
+}
+
+// The first pair of species of a column whose methods differ.
+std::optional<std::string> mixed_methods(const std::vector<Term>& terms, std::string SpeciesEnergy::*method,
+                                         std::string_view column) {
+    const Term* first = nullptr;
+    for (const Term& t : terms) {
+        if (!t.energy) continue;
+        if (!first) {
+            first = &t;
+        } else if (t.energy->*method != first->energy->*method) {
+            return "the " + std::string(column) + " column mixes methods: " + first->what + " used " +
+                   (first->energy->*method).c_str() + ", " + t.what + " " + (t.energy->*method).c_str();
+        }
+    }
+    return std::nullopt;
+}
+
+void fill_energies(Reaction& r, const std::vector<Term>& terms, double sign) {
+    std::vector<Term> signed_terms = terms;
+    for (Term& t : signed_terms) t.sign *= sign;
+    r.energy_gas = electronic(signed_terms, &SpeciesEnergy::gas);
+    r.energy_thf = electronic(signed_terms, &SpeciesEnergy::thf);
+    // Every species' thermochemistry must be for one temperature and pressure.
+    const Term* first = nullptr;
+    for (const Term& t : terms) {
+        if (!t.energy || !t.energy->temperature) continue;
+        if (!first) {
+            first = &t;
+        } else if (*t.energy->temperature != *first->energy->temperature ||
+                   t.energy->pressure != first->energy->pressure) {
+            r.message = "no enthalpy or free energy: " + first->what + " and " + t.what +
+                        " have thermochemistry at different temperatures or pressures";
+            return;
+        }
+    }
+    std::optional<double> proton_h, proton_g;
+    if (first && first->energy->pressure) {
+        proton_h = proton_enthalpy(*first->energy->temperature);
+        proton_g = proton_gibbs(*first->energy->temperature, *first->energy->pressure);
+    }
+    r.enthalpy_gas = combined(signed_terms, &SpeciesEnergy::enthalpy_gas, proton_h);
+    r.enthalpy_thf = combined(signed_terms, &SpeciesEnergy::enthalpy_thf, proton_h);
+    r.gibbs_gas = combined(signed_terms, &SpeciesEnergy::gibbs_gas, proton_g);
+    r.gibbs_thf = combined(signed_terms, &SpeciesEnergy::gibbs_thf, proton_g);
+}
+
+int site_number(const std::string& site) {
+    int value = 0;
+    std::from_chars(site.data(), site.data() + site.size(), value);
+    return value;
+}
+
+int kind_rank(const std::string& kind) { return kind == "adduct" ? 0 : kind == "anion" ? 1 : 2; }
+
+int group_rank(const std::string& group) {
+    const char* known[] = {"H", "Li", "BH3", "BF3"};
+    for (int i = 0; i < 4; ++i)
+        if (group == known[i]) return i;
+    return 4;
+}
+
+// Larger is more favourable, as printed (hundredths of a kJ/mol).
+std::optional<long long> favour(const Reaction& r) {
+    if (!r.energy_gas) return std::nullopt;
+    const long long hundredths = std::llround(kj_per_mol(*r.energy_gas) * 100);
+    return r.kind == "adduct" ? hundredths : -hundredths;
+}
+
+}  // namespace
+
 std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std::vector<SpeciesEnergy>& energies) {
     std::map<std::string, Reference> bases, acids;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -100,31 +319,21 @@ std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std:
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ManifestRow& row = rows[i];
         if (!is_reaction_kind(row.kind) || row.status != "written") continue;
-        Reaction r{row.molecule, row.title, row.kind, row.site, row.site_element, row.group,
-                   {}, {}, {}, {}, {}, {}, {}, {}, "", "", {}};
+        Reaction r;
+        r.molecule = row.molecule;
+        r.title = row.title;
+        r.kind = row.kind;
+        r.site = row.site;
+        r.site_element = row.site_element;
+        r.group = row.group;
+        r.file = row.file;
         const SpeciesEnergy& own = energies[i];
-        if (own.status == status_ok_text) {
-            r.gas = own.gas;
-            r.thf = own.thf;
-        }
         const Reference base = bases.count(row.molecule) ? bases[row.molecule] : Reference{};
-        if (!reference_problem(base, "the base")) {
-            r.base_gas = base.energy->gas;
-            r.base_thf = base.energy->thf;
-        }
+        if (base.row) r.base_file = base.row->file;
         // H+ has no electrons: its energy is 0 whether or not the manifest lists it.
         const bool needs_acid = row.kind != "anion" && row.group != "H";
-        Reference acid;
-        if (needs_acid) {
-            acid = acids.count(row.group) ? acids[row.group] : Reference{};
-            if (!reference_problem(acid, "the acid")) {
-                r.acid_gas = acid.energy->gas;
-                r.acid_thf = acid.energy->thf;
-            }
-        } else {
-            r.acid_gas = 0.0;
-            r.acid_thf = 0.0;
-        }
+        const Reference acid = needs_acid && acids.count(row.group) ? acids[row.group] : Reference{};
+        if (acid.row) r.acid_file = acid.row->file;
         const auto own_xtb = relaxation_energy(&row);
         const auto base_xtb = relaxation_energy(base.row);
         const auto acid_xtb = needs_acid ? relaxation_energy(acid.row) : std::optional<double>(0.0);
@@ -141,18 +350,49 @@ std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std:
             r.status = status_reference_missing;
             r.message = *acid_problem;
         } else {
-            r.status = status_ok_text;
-            if (row.kind == "adduct") {
-                r.energy_gas = (*r.base_gas + *r.acid_gas) - *r.gas;
-                r.energy_thf = (*r.base_thf + *r.acid_thf) - *r.thf;
+            // Written as products minus reactants for anions and
+            // replacements, reactants minus product for adducts.
+            std::vector<Term> terms = {{&own, 1, "the " + row.kind + " " + row.file},
+                                       {base.energy, -1, "the base " + base.row->file}};
+            if (needs_acid) terms.push_back({acid.energy, -1, "the acid " + acid.row->file});
+            // A proton is released by an anion or a replacement, taken up by an H+ adduct.
+            if (row.kind != "adduct" || !needs_acid) terms.push_back({nullptr, row.kind == "adduct" ? -1.0 : 1.0, "H+"});
+            if (const auto mixed = mixed_methods(terms, &SpeciesEnergy::method_gas, "gas")) {
+                r.status = status_mismatch;
+                r.message = *mixed;
+            } else if (const auto mixed_thf = mixed_methods(terms, &SpeciesEnergy::method_thf, "THF")) {
+                r.status = status_mismatch;
+                r.message = *mixed_thf;
             } else {
-                r.energy_gas = *r.gas - (*r.base_gas + *r.acid_gas);
-                r.energy_thf = *r.thf - (*r.base_thf + *r.acid_thf);
+                r.status = status_ok_text;
+                r.method_gas = own.method_gas;
+                r.method_thf = own.method_thf;
+                fill_energies(r, terms, row.kind == "adduct" ? -1.0 : 1.0);
             }
         }
         out.push_back(std::move(r));
     }
     return out;
+}
+
+void rank_reactions(std::vector<Reaction>& table) {
+    const auto same_set = [](const Reaction& a, const Reaction& b) {
+        return a.molecule == b.molecule && a.kind == b.kind && a.group == b.group;
+    };
+    std::stable_sort(table.begin(), table.end(), [](const Reaction& a, const Reaction& b) {
+        if (a.molecule != b.molecule) return a.molecule < b.molecule;
+        if (kind_rank(a.kind) != kind_rank(b.kind)) return kind_rank(a.kind) < kind_rank(b.kind);
+        if (group_rank(a.group) != group_rank(b.group)) return group_rank(a.group) < group_rank(b.group);
+        if (a.group != b.group) return a.group < b.group;
+        const auto fa = favour(a), fb = favour(b);
+        if (fa.has_value() != fb.has_value()) return fa.has_value();
+        if (fa && *fa != *fb) return *fa > *fb;
+        return site_number(a.site) < site_number(b.site);
+    });
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].best = false;
+        if (favour(table[i]) && (i == 0 || !same_set(table[i - 1], table[i]))) table[i].best = true;
+    }
 }
 
 }  // namespace adductprep

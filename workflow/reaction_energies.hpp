@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "workflow/manifest.hpp"
+#include "qm/gaussian/job_file.hpp"
 #include "qm/gaussian/output_log.hpp"
 
 namespace adductprep {
@@ -25,25 +26,59 @@ inline constexpr std::string_view status_not_finished = "not finished";
 inline constexpr std::string_view status_failed = "failed";
 inline constexpr std::string_view status_unreadable = "unreadable";
 inline constexpr std::string_view status_reference_missing = "reference missing";
+inline constexpr std::string_view status_mismatch = "mismatch";
 
 // What one job file's output gave: the gas-phase energy (job 2, the
 // re-optimisation) and the THF energy (job 3), in hartree.
+//
+// Enthalpy and free energy, when the output holds thermochemistry: the
+// electronic energy of the column's job plus the thermal correction of the
+// job that ran frequencies. The gas column (job 2) takes the corrections of
+// job 2 if it ran frequencies, else of job 1 (both use method1, in the gas
+// phase); the THF column (job 3) takes job 3's own corrections if it ran
+// frequencies, else the gas column's.
 struct SpeciesEnergy {
-    std::string status;   // ok, missing output, not finished, failed or unreadable
+    std::string status;   // ok, missing output, not finished, failed, unreadable or mismatch
     std::string message;  // why there is no energy, naming the file and line where there is one
     double gas = 0;
     double thf = 0;
+    std::string method_gas;  // method of job 2's route, lower case
+    std::string method_thf;  // of job 3's
+    std::optional<double> enthalpy_gas, gibbs_gas, enthalpy_thf, gibbs_thf;  // hartree
+    int thermal_job_gas = 0;  // the job whose corrections the gas column took, 0 none
+    int thermal_job_thf = 0;
+    std::optional<double> temperature;  // K, of the gas column's corrections
+    std::optional<double> pressure;     // atm
+    std::string output;                 // the output file read, as named in messages; empty without one
+    std::size_t atoms = 0;              // atoms of the output's molecule
 };
+
+// A species without energies, and why.
+SpeciesEnergy without_energy(std::string_view status, std::string message);
 
 // The energies of a three-job output read from `file` (named in messages).
 SpeciesEnergy species_energy(const OutputLog& log, std::string_view file);
 
+// Why an output does not belong to its job, or nothing when it does: the
+// atoms and their elements in order, the charge and multiplicity (against
+// the job file and the manifest row) and the method of each job.
+std::optional<std::string> output_mismatch(const OutputLog& log, const JobFileFacts& job, const ManifestRow& row,
+                                           std::string_view output_name);
+
+// A free proton at `kelvin` and `atm`: no electrons, so no electronic
+// energy; translation only, H = 5/2 RT and S from the Sackur-Tetrode
+// equation. Hartree per particle.
+double proton_enthalpy(double kelvin);
+double proton_gibbs(double kelvin, double atm);
+
 struct Reaction {
     std::string molecule, title, kind, site, site_element, group;
-    std::optional<double> gas, thf;            // the species' own energies, hartree
-    std::optional<double> base_gas, base_thf;  // the base (neutral molecule)
-    std::optional<double> acid_gas, acid_thf;  // the acid; 0 for H+
-    std::optional<double> energy_gas, energy_thf;  // the reaction's energy, hartree (sign as documented)
+    std::string file, base_file, acid_file;  // job files of the species (rows of species.csv)
+    std::string method_gas, method_thf;      // the method every species of the column used
+    std::optional<double> energy_gas, energy_thf;      // the reaction's electronic energy, hartree (sign as documented)
+    std::optional<double> enthalpy_gas, enthalpy_thf;  // the same from enthalpies
+    std::optional<double> gibbs_gas, gibbs_thf;        // from Gibbs free energies
+    bool best = false;  // the most favourable of its molecule, group and kind
     std::string status;
     std::string message;
     // The same reaction from the xtb relaxations of `scan --relax` (the
@@ -63,7 +98,17 @@ std::optional<std::string> manifest_problem(const std::vector<ManifestRow>& rows
 // whose base or acid has none gets "reference missing". `energy_xtb` follows
 // the same formula from the relaxation energies of the species whose
 // relax_status is converged or moved, and is empty when one of them has none.
+// Species of one reaction must share the method of each column: a reaction
+// that mixes them has status mismatch and no numbers.
 std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows,
                                 const std::vector<SpeciesEnergy>& energies);
+
+// Marks the best row of each molecule x group x kind and sorts the rows for
+// reading: by molecule, kind (adduct, anion, replacement), group (H, Li, BH3,
+// BF3, others), then most favourable first; rows without an energy last, by
+// site. Most favourable: the largest affinity for an adduct, the smallest
+// energy for an anion or a replacement; compared as printed (0.01 kJ/mol),
+// ties to the lower site number. Gas-phase electronic energies decide.
+void rank_reactions(std::vector<Reaction>& reactions);
 
 }  // namespace adductprep

@@ -1,8 +1,10 @@
 #include "qm/gaussian/job_file.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
+#include "qm/gaussian/output_log.hpp"
 #include "formats/records.hpp"
 
 namespace adductprep {
@@ -62,6 +64,95 @@ void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& sett
     write_link0(sink, settings);
     if (settings.solvent_model == 1 || settings.solvent_model == 2) write_record(sink, {solvation_route(settings)});
     write_record(sink, {"  "});
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = line.find_last_not_of(" \t\r");
+    return line.substr(start, end - start + 1);
+}
+
+std::optional<int> leading_integer(std::string_view& text) {
+    const std::size_t start = text.find_first_not_of(" \t,");
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+}  // namespace
+
+JobFileFacts read_job_text(std::string_view text) {
+    JobFileFacts facts;
+    // Stages of a job: before its route, in the route, the title, the
+    // charge line, the atoms, done.
+    enum Stage { before_route, route, title, charge, atoms, done } stage = before_route;
+    std::string route_text;
+    std::size_t job = 0;
+    const auto end_route = [&] {
+        facts.methods.resize(job);
+        facts.methods.push_back(method_of_route(route_text));
+        route_text.clear();
+    };
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view bare = trimmed(line);
+        if (bare == "--Link1--") {
+            if (stage == route) end_route();
+            facts.methods.resize(std::max(facts.methods.size(), job + 1));
+            ++job;
+            stage = before_route;
+            continue;
+        }
+        switch (stage) {
+            case before_route:
+                if (!bare.empty() && bare.front() == '#') {
+                    route_text = line.substr(line.find('#'));
+                    stage = route;
+                }
+                break;
+            case route:
+                if (bare.empty()) {
+                    end_route();
+                    stage = job == 0 ? title : done;
+                } else {
+                    // A route continued on the next line, after its one blank.
+                    route_text += line.substr(!line.empty() && line[0] == ' ' ? 1 : 0);
+                }
+                break;
+            case title:
+                if (bare.empty()) stage = charge;
+                break;
+            case charge: {
+                std::string_view rest = bare;
+                facts.charge = leading_integer(rest);
+                facts.multiplicity = leading_integer(rest);
+                stage = atoms;
+                break;
+            }
+            case atoms:
+                if (bare.empty()) {
+                    stage = done;
+                } else {
+                    facts.symbols.emplace_back(bare.substr(0, bare.find_first_of(" \t,")));
+                }
+                break;
+            case done:
+                break;
+        }
+    }
+    if (stage == route) end_route();
+    facts.methods.resize(std::max(facts.methods.size(), job + 1));
+    return facts;
 }
 
 }  // namespace adductprep

@@ -1,7 +1,16 @@
 #include "qm/gaussian/output_log.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace adductprep {
 
@@ -10,66 +19,398 @@ namespace {
 constexpr std::string_view normal_end_mark = "Normal termination of Gaussian";
 constexpr std::string_view error_end_mark = "Error termination";
 constexpr std::string_view energy_mark = "SCF Done:";
+constexpr std::string_view charge_mark = "Charge =";
+// The first column title of an orientation block ("Input orientation:",
+// "Standard orientation:", "Z-Matrix orientation:"): "Center     Atomic
+// Atomic             Coordinates (Angstroms)". The force table's titles
+// start alike but name no coordinates.
+constexpr std::string_view orientation_header = "Center     Atomic";
+// Gaussian runs the steps of a compound route (opt freq) as one job after
+// another in the same output, the later ones opening with this line.
+constexpr std::string_view internal_step_mark = "Link1:  Proceeding to internal job step number";
+
+// Energies of a real molecule stay far below this in size; a value beyond
+// it is a garbled line, not a result. Thermal corrections are a few hartree
+// at most even for large molecules.
+constexpr double largest_energy = 1e7;
+constexpr double largest_correction = 100;
+
+constexpr int block_none = 0;
+constexpr int block_route = 1;
+constexpr int block_orientation_title = 2;  // + the dash lines seen so far
+constexpr int block_orientation_rows = 4;
+
+// IUPAC symbols by atomic number (IUPAC Periodic Table of the Elements, 2022).
+constexpr std::array<std::string_view, 119> symbols = {
+    "?",  "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",
+    "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As",
+    "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn",
+    "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho",
+    "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po",
+    "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md",
+    "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
+
+// Route words that are options, not methods: Gaussian's own keywords that
+// stand without '=' or parentheses in a route.
+constexpr std::string_view route_keywords[] = {
+    "p",         "n",         "t",           "sp",     "opt",      "freq",        "frequency", "force",
+    "guess",     "geom",      "geometry",    "scrf",   "iop",      "integral",    "int",       "pop",
+    "population", "nosym",    "nosymm",      "symmetry", "density", "gfinput",    "gfprint",   "test",
+    "units",     "scf",       "output",      "punch",  "maxdisk",  "nmr",         "polar",     "stable",
+    "irc",       "scan",      "td",          "counterpoise", "prop", "allcheck",  "check",     "genchk",
+    "modredundant", "modredun", "calcfc",    "readfc", "tight",    "verytight",   "symm",      "volume",
+    "pressure",  "temperature", "chkbasis",  "empiricaldispersion", "nosymmetry", "fchk", "formcheck"};
 
 bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
 
-// The value of "SCF Done:  E(RHF) =  -26.3723828175     A.U. after ..." or
-// nothing when the line does not have that shape.
-std::optional<double> energy_of(std::string_view line) {
-    const std::size_t equals = line.find(") =", line.find(energy_mark));
-    if (equals == std::string_view::npos) return std::nullopt;
-    std::string_view rest = line.substr(equals + 3);
-    const std::size_t start = rest.find_first_not_of(' ');
+bool is_dash_line(std::string_view text) { return text.size() >= 2 && text[0] == '-' && text[1] == '-'; }
+
+// The number that starts after `text`'s leading blanks and ends at a blank,
+// a comma or the end; nothing otherwise.
+std::optional<double> number_at(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(start);
+    text.remove_prefix(start);
     double value = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || !std::isfinite(value)) return std::nullopt;
-    if (end != rest.data() + rest.size() && *end != ' ' && *end != '\r') return std::nullopt;
+    if (end != text.data() + text.size() && *end != ' ' && *end != '\r' && *end != ',') return std::nullopt;
     return value;
+}
+
+// The integer after the leading blanks; `text` moves past it.
+std::optional<int> integer_at(std::string_view& text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+void note_problem(OutputLogReader& r, std::string reason) {
+    if (!r.log.problem) r.log.problem = OutputLogProblem{r.number, std::move(reason)};
+}
+
+// "SCF Done:  E(RHF) =  -26.3723828175     A.U. after ..."
+void read_energy(OutputLogReader& r, JobOutput& job, std::string_view text) {
+    const std::size_t equals = text.find(") =");
+    const auto energy = equals == std::string_view::npos ? std::nullopt : number_at(text.substr(equals + 3));
+    if (!energy) return note_problem(r, "an 'SCF Done' line without a readable energy");
+    if (std::abs(*energy) > largest_energy) return note_problem(r, "an 'SCF Done' energy beyond 10^7 hartree");
+    job.scf_energy = energy;
+    job.scf_line = r.number;
+}
+
+// "Thermal correction to Enthalpy=   0.186960" and the like: the value after '='.
+void read_thermo_value(OutputLogReader& r, std::optional<double>& into, std::string_view text, double largest) {
+    const std::size_t equals = text.find('=');
+    const auto value = equals == std::string_view::npos ? std::nullopt : number_at(text.substr(equals + 1));
+    if (!value || std::abs(*value) > largest)
+        return note_problem(r, "a thermochemistry line without a readable value: '" +
+                                   std::string(text.substr(0, std::min<std::size_t>(text.size(), 60))) + "'");
+    into = value;
+}
+
+// " Temperature   298.150 Kelvin.  Pressure   1.00000 Atm."
+void read_conditions(OutputLogReader& r, JobOutput& job, std::string_view text) {
+    const std::size_t pressure = text.find("Pressure");
+    if (text.find("Kelvin.") == std::string_view::npos || pressure == std::string_view::npos) return;
+    const auto t = number_at(text.substr(std::string_view("Temperature").size()));
+    const auto p = number_at(text.substr(pressure + std::string_view("Pressure").size()));
+    if (!t || !p || *t <= 0 || *p <= 0) return note_problem(r, "a temperature line that does not read");
+    job.thermo.temperature = t;
+    job.thermo.pressure = p;
+}
+
+void read_charge(OutputLogReader& r, JobOutput& job, std::string_view text) {
+    if (job.charge) return;
+    text.remove_prefix(charge_mark.size());
+    const auto charge = integer_at(text);
+    const std::size_t equals = text.find('=');
+    std::string_view rest = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    const auto multiplicity = integer_at(rest);
+    if (!charge || !multiplicity || text.find("Multiplicity") == std::string_view::npos)
+        return note_problem(r, "a 'Charge =' line without a charge and a multiplicity");
+    job.charge = charge;
+    job.multiplicity = multiplicity;
+}
+
+// A row of an orientation block: center number, atomic number, (atomic
+// type,) x, y, z. Dummy and ghost centres (atomic number -1 or 0) are no atoms.
+void read_orientation_row(OutputLogReader& r, JobOutput& job, std::string_view text) {
+    const auto center = integer_at(text);
+    const auto z = integer_at(text);
+    if (!center || !z) return note_problem(r, "an orientation row without a centre and an atomic number");
+    if (*z > 0) job.atomic_numbers.push_back(*z);
+}
+
+// The first characters of the lines read_line acts on, after the blank:
+// SCF Done, Sum of electronic..., Normal termination, Error termination,
+// Charge =, Center (orientation block titles), Zero-point, Thermal
+// correction, Temperature, and '#' (the route).
+constexpr std::array<bool, 256> first_characters = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("SNECZT#")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// For each of the 32 bytes at p: whether it is one of the first characters
+// above ('#' 0x23, 'C' 0x43, 'E' 0x45, 'N' 0x4e, 'S' 0x53, 'T' 0x54, 'Z'
+// 0x5a). Looked up by the two halves of the byte: the low half gives the
+// set of high halves it goes with (bit 0: 2, bit 1: 4, bit 2: 5).
+__attribute__((target("avx2"))) unsigned first_character_mask(const char* p) {
+    const __m256i by_low = _mm256_setr_epi8(0, 0, 0, 7, 4, 2, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0,  //
+                                            0, 0, 0, 7, 4, 2, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0);
+    const __m256i by_high = _mm256_setr_epi8(0, 0, 1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i low_half = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0f));
+    const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0f));
+    const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(by_low, low_half), _mm256_shuffle_epi8(by_high, high_half));
+    return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2"))) unsigned byte_mask(const char* p, char c) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(c))));
+}
+
+// Walks [p, end) 32 bytes at a time while at least 34 bytes are left,
+// calling `found` for each line end that may matter and only counting the
+// others; returns where it stopped. A line may matter when it starts with
+// one of the first characters, or with a blank and one of them (the test
+// worth_reading makes); while the reader is inside a block, or between
+// jobs, every line end is handed over.
+template <typename Found>
+__attribute__((target("avx2"))) const char* scan_avx2(OutputLogReader& r, const char* p, const char* end,
+                                                     const char*& line_start, Found& found) {
+    // Whether the line now open (from line_start) may matter; unknown at
+    // the start, so taken as yes.
+    bool open_line_may_matter = true;
+    for (; end - p >= 34; p += 32) {
+        const unsigned newlines = byte_mask(p, '\n');
+        // Bit i: the line after a line end at p + i may matter.
+        const unsigned next = first_character_mask(p + 1) |
+                              (byte_mask(p + 1, ' ') & first_character_mask(p + 2));
+        const unsigned candidates = newlines & next;
+        const unsigned last = newlines == 0 ? 0 : 1u << (31 - __builtin_clz(newlines));
+        const bool quiet = r.block == 0 && r.in_job;
+        if (quiet && !open_line_may_matter && (candidates & ~last) == 0) {
+            r.number += __builtin_popcount(newlines);
+            if (newlines) {
+                line_start = p + 32 - __builtin_clz(newlines);
+                open_line_may_matter = (candidates & last) != 0;
+            }
+            continue;
+        }
+        for (unsigned mask = newlines; mask != 0; mask &= mask - 1) found(p + __builtin_ctz(mask));
+        if (newlines) open_line_may_matter = (candidates & last) != 0;
+    }
+    return p;
+}
+#endif
+
+// Whether read_line could do more with `line` than count it.
+bool worth_reading(const OutputLogReader& r, std::string_view line) {
+    if (r.block != block_none || !r.in_job) return true;
+    if (r.failed || line.empty()) return false;
+    const char first = line[0] == ' ' ? (line.size() > 1 ? line[1] : ' ') : line[0];
+    return first_characters[static_cast<unsigned char>(first)];
+}
+
+void read_line(OutputLogReader& r, std::string_view line) {
+    ++r.number;
+    if (r.failed) return;
+    if (line.size() > output_line_head) line = line.substr(0, output_line_head);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Gaussian writes every line after one blank; the marks read here stand
+    // right after it.
+    const std::string_view text = line.substr(!line.empty() && line[0] == ' ' ? 1 : 0);
+    if (!r.in_job) {
+        if (is_blank(text)) return;
+        r.in_job = true;
+        // A compound route's later step carries on the job it belongs to.
+        if (text.starts_with(internal_step_mark) && !r.log.jobs.empty() && r.log.jobs.back().end == JobEnd::normal) {
+            r.log.jobs.back().end = JobEnd::unfinished;
+            return;
+        }
+        r.log.jobs.emplace_back();
+    }
+    JobOutput& job = r.log.jobs.back();
+    if (r.block == block_route) {
+        if (is_dash_line(text)) {
+            r.block = block_none;
+            job.method = method_of_route(job.route);
+        } else {
+            // Gaussian echoes the route cut into lines of fixed width, each
+            // after one blank: joined back as they stand.
+            job.route += line.substr(line.empty() || line[0] != ' ' ? 0 : 1);
+        }
+        return;
+    }
+    if (r.block >= block_orientation_title) {
+        if (is_dash_line(text)) {
+            r.block = r.block == block_orientation_rows ? block_none : r.block + 1;
+        } else if (r.block == block_orientation_rows) {
+            read_orientation_row(r, job, text);
+        }
+        return;
+    }
+    if (text.empty()) return;
+    switch (text[0]) {
+        case 'S':
+            if (text.starts_with(energy_mark)) {
+                read_energy(r, job, text);
+            } else if (text.starts_with("Sum of electronic and ")) {
+                Thermochemistry& t = job.thermo;
+                if (text.starts_with("Sum of electronic and zero-point Energies="))
+                    read_thermo_value(r, t.sum_zero_point, text, largest_energy);
+                else if (text.starts_with("Sum of electronic and thermal Energies="))
+                    read_thermo_value(r, t.sum_energy, text, largest_energy);
+                else if (text.starts_with("Sum of electronic and thermal Enthalpies="))
+                    read_thermo_value(r, t.sum_enthalpy, text, largest_energy);
+                else if (text.starts_with("Sum of electronic and thermal Free Energies="))
+                    read_thermo_value(r, t.sum_gibbs, text, largest_energy);
+            }
+            break;
+        case 'Z':
+            if (text.starts_with("Zero-point correction=")) {
+                read_thermo_value(r, job.thermo.zero_point, text, largest_correction);
+            }
+            break;
+        case 'T':
+            if (text.starts_with("Thermal correction to ")) {
+                const std::string_view what = text.substr(std::string_view("Thermal correction to ").size());
+                if (what.starts_with("Energy=")) {
+                    read_thermo_value(r, job.thermo.thermal_energy, text, largest_correction);
+                } else if (what.starts_with("Enthalpy=")) {
+                    read_thermo_value(r, job.thermo.thermal_enthalpy, text, largest_correction);
+                    job.thermo.line = r.number;
+                } else if (what.starts_with("Gibbs Free Energy=")) {
+                    read_thermo_value(r, job.thermo.thermal_gibbs, text, largest_correction);
+                }
+            } else if (text.starts_with("Temperature ")) {
+                read_conditions(r, job, text);
+            }
+            break;
+        case 'C':
+            if (text.starts_with(charge_mark)) {
+                read_charge(r, job, text);
+            } else if (text.starts_with(orientation_header) && job.atoms_line == 0 &&
+                       text.find("Coordinates") != std::string_view::npos) {
+                // The column titles of an input, standard or Z-matrix
+                // orientation block (centred titles above them); one more
+                // title line and a dash line before the rows.
+                job.atoms_line = r.number;
+                r.block = block_orientation_title + 1;
+            }
+            break;
+        case '#':
+            if (job.route.empty()) {
+                job.route = text;
+                r.block = block_route;
+            }
+            break;
+        case 'N':
+            if (text.starts_with(normal_end_mark)) {
+                job.end = JobEnd::normal;
+                r.in_job = false;
+            }
+            break;
+        case 'E':
+            // Gaussian runs no later step after an error, so whatever follows
+            // an error termination (timings, a second error line) still
+            // belongs to the failed job.
+            if (text.starts_with(error_end_mark)) {
+                job.end = JobEnd::failed;
+                r.failed = true;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 }  // namespace
 
-OutputLog read_output_log(std::string_view text) {
-    OutputLog log;
-    // A job opens at the first non-blank line after the previous job's
-    // normal end. Gaussian runs no later step after an error, so whatever
-    // follows an error termination (timings, a second error line) still
-    // belongs to the failed job.
-    bool in_job = false;
-    bool failed = false;
-    long number = 0;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        ++number;
-        if (failed) continue;
-        if (!in_job) {
-            if (is_blank(line)) continue;
-            log.jobs.emplace_back();
-            in_job = true;
-        }
-        JobOutput& job = log.jobs.back();
-        if (line.find(energy_mark) != std::string_view::npos) {
-            if (const auto energy = energy_of(line)) {
-                job.scf_energy = energy;
-                job.scf_line = number;
-            } else if (!log.problem) {
-                log.problem = OutputLogProblem{number, "an 'SCF Done' line without a readable energy"};
-            }
-        } else if (line.find(normal_end_mark) != std::string_view::npos) {
-            job.end = JobEnd::normal;
-            in_job = false;
-        } else if (line.find(error_end_mark) != std::string_view::npos) {
-            job.end = JobEnd::failed;
-            failed = true;
-        }
+void read_output_block(OutputLogReader& r, std::string_view block) {
+    // A line cut by the previous block first.
+    if (r.carry_full) {
+        const void* found = std::memchr(block.data(), '\n', block.size());
+        const std::size_t length =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data()) : block.size();
+        // Keep no more of a line than is ever looked at.
+        const std::size_t room = output_line_head + 1 - std::min(r.carry.size(), output_line_head + 1);
+        r.carry.append(block.substr(0, std::min(room, length)));
+        if (!found) return;
+        read_line(r, r.carry);
+        r.carry.clear();
+        r.carry_full = false;
+        block.remove_prefix(length + 1);
     }
-    return log;
+    const char* p = block.data();
+    const char* const end = p + block.size();
+    const char* line_start = p;
+    const auto end_of_line = [&](const char* newline) {
+        const std::string_view line(line_start, static_cast<std::size_t>(newline - line_start));
+        if (worth_reading(r, line)) read_line(r, line);
+        else ++r.number;
+        line_start = newline + 1;
+    };
+    // Most of an output is tables of numbers, and only the first byte or two
+    // of a line decide whether it matters: the line ends are found 32 or 16
+    // bytes at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx2()) p = scan_avx2(r, p, end, line_start, end_of_line);
+#endif
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)));
+        for (; mask != 0; mask &= mask - 1) end_of_line(p + __builtin_ctz(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\n') end_of_line(p);
+    if (line_start < end) {
+        const std::size_t length = static_cast<std::size_t>(end - line_start);
+        r.carry.assign(line_start, std::min(length, output_line_head + 1));
+        r.carry_full = true;
+    }
+}
+
+OutputLog finish_output_log(OutputLogReader& r) {
+    if (r.carry_full) read_line(r, r.carry);
+    r.carry.clear();
+    r.carry_full = false;
+    if (r.block == block_route && !r.log.jobs.empty()) r.log.jobs.back().method = method_of_route(r.log.jobs.back().route);
+    r.block = block_none;
+    return std::move(r.log);
+}
+
+OutputLog read_output_log(std::string_view text) {
+    OutputLogReader reader;
+    read_output_block(reader, text);
+    return finish_output_log(reader);
 }
 
 bool all_jobs_finished(const OutputLog& log, std::size_t expected_jobs) {
@@ -77,6 +418,60 @@ bool all_jobs_finished(const OutputLog& log, std::size_t expected_jobs) {
     for (const JobOutput& job : log.jobs)
         if (job.end != JobEnd::normal) return false;
     return true;
+}
+
+std::string method_of_route(std::string_view route) {
+    // Words at parenthesis depth 0, split at blanks and commas.
+    std::vector<std::string_view> words;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= route.size(); ++i) {
+        const char c = i < route.size() ? route[i] : ' ';
+        if (c == '(') ++depth;
+        if (c == ')' && depth > 0) --depth;
+        if (depth == 0 && (c == ' ' || c == ',' || c == '\t')) {
+            std::string_view word = route.substr(start, i - start);
+            while (!word.empty() && word.front() == '#') word.remove_prefix(1);
+            if (!word.empty()) words.push_back(word);
+            start = i + 1;
+        }
+    }
+    for (const std::string_view word : words) {
+        const std::size_t slash = word.find('/');
+        if (slash != std::string_view::npos && slash > 0 &&
+            word.substr(0, slash).find_first_of("=(") == std::string_view::npos)
+            return lower(word);
+    }
+    for (const std::string_view word : words) {
+        if (word.find_first_of("=(") != std::string_view::npos) continue;
+        const std::string name = lower(word);
+        if (std::find(std::begin(route_keywords), std::end(route_keywords), name) == std::end(route_keywords))
+            return name;
+    }
+    return "";
+}
+
+std::string_view symbol_of_atomic_number(int z) {
+    return z >= 1 && z < static_cast<int>(symbols.size()) ? symbols[static_cast<std::size_t>(z)] : symbols[0];
+}
+
+int atomic_number_of_symbol(std::string_view symbol) {
+    std::size_t letters = 0;
+    while (letters < symbol.size() && letters < 2 &&
+           ((symbol[letters] >= 'A' && symbol[letters] <= 'Z') || (symbol[letters] >= 'a' && symbol[letters] <= 'z')))
+        ++letters;
+    if (letters == 0) return 0;
+    std::string name = lower(symbol.substr(0, letters));
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    for (std::size_t z = 1; z < symbols.size(); ++z)
+        if (symbols[z] == name) return static_cast<int>(z);
+    // "C1", "Ca" as a typed label: the first letter alone.
+    if (letters == 2) {
+        name.resize(1);
+        for (std::size_t z = 1; z < symbols.size(); ++z)
+            if (symbols[z] == name) return static_cast<int>(z);
+    }
+    return 0;
 }
 
 }  // namespace adductprep

@@ -32,12 +32,12 @@ make_work_with_mount() {
     trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null; rm -rf "$work"' EXIT
 }
 
-# The real Gaussian outputs beside the sources ($1), in $logs; a test that
+# The real Gaussian outputs in the source tree ($1), in $logs; a test that
 # needs them fails at once without them.
 need_gaussian_logs() {
-    logs="$1/../shared/gaussian-logs"
+    logs="$1/tests/data/gaussian-logs"
     if [ ! -f "$logs/CDA-BH3CO-sp.log" ]; then
-        echo "FAIL: the real Gaussian outputs are missing: expected $logs (shared/gaussian-logs beside the sources)"
+        echo "FAIL: the real Gaussian outputs are missing: expected $logs"
         exit 1
     fi
 }

@@ -12,7 +12,7 @@ cd "$work" || exit 1
 
 list=$src/tools/debian-packages.txt
 groups=$(sed 's/#.*//' "$list" | awk 'NF { print $1 }' | sort -u | tr '\n' ' ')
-for g in build test fuzz bench; do
+for g in build test integration fuzz bench; do
     case " $groups" in *" $g "*) ;; *) fail "no group '$g' in tools/debian-packages.txt (groups: $groups)" ;; esac
 done
 bad=$(sed 's/#.*//' "$list" | awk 'NF && NF != 2')
@@ -22,20 +22,25 @@ bad=$(sed 's/#.*//' "$list" | awk 'NF && NF != 2')
 for g in $(grep -o 'call packages,[a-z ]*' "$src/Makefile" | sed 's/call packages,//'); do
     case " $groups" in *" $g "*) ;; *) fail "the Makefile asks for group '$g', not in the list" ;; esac
 done
+# `make check` asks for the build and test groups only, `make test` for the
+# integration group too.
+check_groups=$(awk '/^check:/ { on = 1; next } on && /call packages,/ { sub(/.*call packages,/, ""); sub(/\).*/, ""); print; exit }' "$src/Makefile")
+[ "$check_groups" = "build test" ] || fail "make check asks for the groups '$check_groups', expected 'build test'"
+grep -q 'call packages,build test integration)' "$src/Makefile" || fail "make test does not ask for the integration group"
 # CI installs through the Makefile, from the same list.
 if grep -Eq 'apt-get|packages=\(' "$src/.ci/run"; then fail ".ci/run keeps its own package list"; fi
 
 if command -v dpkg-query >/dev/null 2>&1; then
     # What `make test` installs is there when its tests run.
-    bash "$src/tools/install-packages.sh" build test >out.txt 2>err.txt
+    bash "$src/tools/install-packages.sh" build test integration >out.txt 2>err.txt
     status=$?
-    [ "$status" = 0 ] || fail "build and test packages: status $status: $(cat out.txt err.txt)"
-    [ ! -s out.txt ] && [ ! -s err.txt ] || fail "build and test packages: printed $(cat out.txt err.txt)"
+    [ "$status" = 0 ] || fail "build, test and integration packages: status $status: $(cat out.txt err.txt)"
+    [ ! -s out.txt ] && [ ! -s err.txt ] || fail "build, test and integration packages: printed $(cat out.txt err.txt)"
 
     # A missing package, for a user who is not root: one line, status 1, no apt-get.
     mkdir tools
     cp "$src/tools/install-packages.sh" tools/
-    printf 'build cmake\nbuild adductprep-no-such-package  # missing\n' >tools/debian-packages.txt
+    printf 'build cmake\nbuild adductprep-no-such-package  # missing\nbuild adductprep-also-missing\n' >tools/debian-packages.txt
     chmod -R a+rX "$work"
     as_user=()
     can_test=yes
@@ -47,7 +52,7 @@ if command -v dpkg-query >/dev/null 2>&1; then
         "${as_user[@]}" bash tools/install-packages.sh build >out.txt 2>err.txt
         status=$?
         [ "$status" = 1 ] || fail "missing package, not root: status $status, expected 1"
-        [ "$(cat err.txt)" = "adductprep: missing Debian packages; run: sudo apt-get install -y adductprep-no-such-package" ] ||
+        [ "$(cat err.txt)" = "adductprep: missing Debian packages; run: sudo apt-get install -y adductprep-no-such-package adductprep-also-missing" ] ||
             fail "missing package, not root: printed '$(cat err.txt)'"
         [ ! -s out.txt ] || fail "missing package, not root: standard output '$(cat out.txt)'"
     else

@@ -2,10 +2,10 @@
 # adductprep submit against a real single-node Slurm: munged, slurmctld and
 # slurmd are started here (as root) with a configuration in a temporary
 # folder and stopped at the end, whatever happens. The Gaussian program is a
-# stand-in that writes a real Gaussian output (from shared/gaussian-logs,
+# stand-in that writes a real Gaussian output (from tests/data/gaussian-logs,
 # joined three times: one output per job of the three-job file) as the job's
 # .log. `adductprep scan` of formaldehyde with BH3 writes the folder; its jobs
-# run as one array; collect then finds energies in every row. One output
+# run as one array; collect then reads every output. One output
 # removed, a second submit runs that job only.
 # Skips (status 77) when not root or when the daemons can not start.
 # Needs: slurmctld slurmd slurm-client munge (Debian packages).
@@ -187,20 +187,23 @@ if submit --max-running 1; then
     done
 fi
 
-# collect finds every output finished: each adduct's row has its energies.
+# collect finds every output finished and reads each one. The stand-in
+# outputs are not the jobs' molecules (every adduct's is BH3-CO's, B H H H C
+# O, for formaldehyde-BH3's 8 atoms; the base's is CO's; the acid's BH3 ran
+# HF/6-31G* where the job file still says method1), so each species is a
+# mismatch and no number reaches a table.
 (cd "$scan" && "$bin" collect >"$tmp/collect.out" 2>"$tmp/collect.err") || fail "collect: status $?: $(cat "$tmp/collect.err")"
 check_affinities() {
-    # Every adduct's output is BH3-CO's, every base's CO's, the acid's BH3's
-    # (CDA-BH3CO-sp.log, CDA-CO.log, CDA-BH3.log): E(base) + E(BH3) - E(adduct)
-    # = -112.737784595 - 26.3723828175 + 139.142410953 = 0.0322435405 hartree
-    # = 84.66 kJ/mol = 20.23 kcal/mol, in the gas phase and (the same outputs) in THF.
-    local energies='BH3,-139.1424109530,-139.1424109530,-112.7377845950,-112.7377845950,-26.3723828175,-26.3723828175,84.66,20.23,84.66,20.23,,,ok,'
-    local expected="formaldehyde,formaldehyde - BH3 on C1,adduct,1,C,$energies
-formaldehyde,formaldehyde - BH3 on O2,adduct,2,O,$energies"
-    local rows
-    rows=$(grep -v '^#' "$scan/affinities.csv" | tail -n +2)
-    [ "$rows" = "$expected" ] || fail "$1: affinities.csv rows: $rows"
-    grep -q ', 2 ok$' "$tmp/collect.out" || fail "$1: collect said: $(cat "$tmp/collect.out")"
+    local site
+    for site in C1 O2; do
+        grep -q "^formaldehyde,formaldehyde - BH3 on $site,adduct,.*,mismatch,\"formaldehyde_${site}_BH3.log: output has 6 atoms (B H H H C O), the job 8 (" "$scan/affinities.csv" ||
+            fail "$1: the $site adduct: $(grep "on $site" "$scan/affinities.csv")"
+    done
+    [ "$(tail -n +2 "$scan/affinities.csv" | wc -l)" -eq 2 ] || fail "$1: affinities.csv: $(cat "$scan/affinities.csv")"
+    grep -q '^acid_BH3.com,acid_BH3.log,.*,mismatch,"acid_BH3.log: job 1 ran hf/6-31g\*, the job file asks for method1"$' "$scan/species.csv" ||
+        fail "$1: species.csv: $(cat "$scan/species.csv")"
+    [ "$(grep -c ',mismatch,' "$scan/species.csv")" -eq 4 ] || fail "$1: species.csv: $(cat "$scan/species.csv")"
+    grep -q ', 2 mismatch$' "$tmp/collect.out" || fail "$1: collect said: $(cat "$tmp/collect.out")"
 }
 check_affinities "after the first array"
 
