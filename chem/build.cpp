@@ -130,9 +130,9 @@ void build(Outcome& outcome, const Request& request, NoteSink notes) {
                                        .value_or(0.0);
     }
     outcome.charge = charge_of(request, outcome.removed_hydrogen);
-    // A molecule read with a charge of its own takes the multiplicity of its
-    // electron count; a neutral one keeps the singlet always written for it.
-    outcome.multiplicity = request.molecule_charge != 0 ? multiplicity_of(outcome) : 1;
+    // The electron count of what is written decides, charged or not: an odd
+    // count is a doublet (nitric oxide, a nitroxide), as Gaussian requires.
+    outcome.multiplicity = multiplicity_of(outcome);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "chem/contacts.hpp"
 
 #include <cstddef>
+#include <vector>
+
+#include "chem/bond_limits.hpp"
 
 namespace adductprep {
 
@@ -31,15 +34,45 @@ std::vector<PlacedAtom> placed_atoms(const Outcome& geometry) {
 // The molecule atoms that go into the job file, in input order.
 bool written(const Outcome& geometry, std::int32_t atom) { return atom != geometry.removed_hydrogen; }
 
-// Bonds the run made itself: the site to the bonding atom, the group's atoms
-// among themselves, a moved hydrogen to its site. Their lengths come from the
-// tables and the templates, so they say nothing about a clash.
-bool made_by_the_run(const Outcome& geometry, const PlacedAtom& placed, std::int32_t other_job_number) {
+// The site's neighbours in the written geometry: the molecule atoms (the
+// removed hydrogen left out, moved hydrogens at their new places) within the
+// bond-length limit of the site, by the limits the neighbour search uses.
+std::vector<std::int32_t> site_neighbours(const Outcome& geometry) {
+    const Molecule& molecule = geometry.molecule;
+    std::vector<std::int32_t> neighbours;
+    const std::int32_t site = geometry.site.atom;
+    if (site < 1 || site > molecule.atom_count) return neighbours;
+    for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+        if (j == site || !written(geometry, j)) continue;
+        const std::optional<double> limit = bond_limit(element(molecule, site), element(molecule, j));
+        if (limit && distance(position(molecule, site), position(molecule, j)) <= *limit) neighbours.push_back(j);
+    }
+    return neighbours;
+}
+
+// Pairs that are bonds, or 1,3 pairs through the new bond, in the written
+// geometry. Their distances follow from the tables and the templates, so
+// they say nothing about a clash: the site to the bonding atom; the group's
+// atoms among themselves; a moved hydrogen to its site; and through the new
+// bond, the bonding atom to the site's other neighbours (a moved hydrogen
+// among them) and the site to a boron group's substituents.
+bool left_out(const Outcome& geometry, const PlacedAtom& placed, std::int32_t other_job_number,
+              const std::vector<std::int32_t>& neighbour_job_numbers) {
     const std::int32_t site = job_number_of_atom(geometry, geometry.site.atom);
-    const std::int32_t first_added = job_number_of_added(geometry, 0);
-    const bool other_added = other_job_number >= first_added;
-    if (placed.added) return other_added || (placed.job_number == first_added && other_job_number == site);
-    return other_job_number == site;
+    const std::int32_t bonding = job_number_of_added(geometry, 0);
+    const bool other_added = other_job_number >= bonding;
+    const auto site_neighbour = [&](std::int32_t job_number) {
+        for (const std::int32_t n : neighbour_job_numbers) {
+            if (n == job_number) return true;
+        }
+        return false;
+    };
+    if (placed.added) {
+        if (other_added || other_job_number == site) return true;
+        return placed.job_number == bonding && site_neighbour(other_job_number);
+    }
+    // A moved hydrogen: bonded to its site, 1,3 to the bonding atom.
+    return other_job_number == site || (!geometry.added.empty() && other_job_number == bonding);
 }
 
 }  // namespace
@@ -67,9 +100,14 @@ std::optional<std::int32_t> first_overlap(const Outcome& geometry) {
 
 std::optional<Contact> closest_contact(const Outcome& geometry) {
     const Molecule& molecule = geometry.molecule;
+    std::vector<std::int32_t> neighbour_job_numbers;
+    for (const std::int32_t n : site_neighbours(geometry)) neighbour_job_numbers.push_back(job_number_of_atom(geometry, n));
     std::optional<Contact> closest;
     const auto consider = [&](const PlacedAtom& placed, Vec3 other, std::int32_t other_job_number) {
-        if (other_job_number == placed.job_number || made_by_the_run(geometry, placed, other_job_number)) return;
+        if (other_job_number == placed.job_number ||
+            left_out(geometry, placed, other_job_number, neighbour_job_numbers)) {
+            return;
+        }
         const double d = distance(placed.at, other);
         if (!closest || d < closest->distance) closest = Contact{d, placed.job_number, other_job_number};
     };

@@ -25,10 +25,19 @@ struct Contact {
     std::int32_t other = 0;      // job-file number of the atom it comes closest to
 };
 
-// The shortest distance from an atom the run placed or moved to any other
-// atom of the job file, leaving out the bonds the run made itself (site to
-// bonding atom, boron to its substituents, within the group, a moved
-// hydrogen to its site); nothing when the run placed and moved nothing.
+// Below this a contact between atoms that are not bonded is a clash worth a
+// look: shorter than any non-bonded H...H contact in a sound structure
+// (about 2.0 A, twice the van der Waals radius of hydrogen less some slack),
+// as a boron group pushed into a neighbour gives.
+inline constexpr double close_contact_limit = 1.7;  // Angstrom
+
+// The shortest non-bonded distance from an atom the run placed or moved to
+// any other atom of the job file. Left out: pairs bonded in the written
+// geometry (site to bonding atom, boron to its substituents, a moved
+// hydrogen to its site), pairs within the boron group, and 1,3 pairs
+// through the new bond (the bonding atom to the site's other neighbours,
+// moved hydrogens included, and the site to the group's substituents).
+// Nothing when the run placed and moved nothing.
 std::optional<Contact> closest_contact(const Outcome& geometry);
 
 // Job-file number of a molecule atom (input number), and of the k-th added atom (0-based).

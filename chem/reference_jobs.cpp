@@ -8,7 +8,7 @@ Outcome free_molecule(Molecule molecule, std::int32_t charge) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     outcome.charge = charge;
-    outcome.multiplicity = charge != 0 ? multiplicity_of(outcome) : 1;
+    outcome.multiplicity = multiplicity_of(outcome);
     return outcome;
 }
 
@@ -31,7 +31,7 @@ Outcome isolated_acid(Group group) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     outcome.charge = group == Group::Li ? 1 : 0;
-    outcome.multiplicity = 1;
+    outcome.multiplicity = multiplicity_of(outcome);
     return outcome;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Atoms that the bond graph can not tell apart: same element, same
-// neighbours' elements, same neighbours' neighbours, and so on. A scan
-// writes one job for each such class of sites.
+// Atoms that a symmetry of the bond graph maps onto each other: the orbits
+// of its automorphisms that keep every atom's symbol. A scan writes one job
+// for each such class of sites, so a class must never hold two atoms that no
+// symmetry exchanges (that would skip a real site).
 #include <cstdint>
 #include <vector>
 
@@ -14,10 +15,12 @@ namespace adductprep {
 // atoms, ascending. Pairs without a limit are never bonded.
 std::vector<std::vector<std::int32_t>> bond_graph(const Molecule& molecule);
 
-// For each atom (entry i for atom i + 1) the number of its symmetry class.
-// Classes start from the element symbols and are refined by the multiset of
-// the neighbours' classes until the partition stops changing; classes are
-// numbered 0, 1, ... in the order of their lowest-numbered atom.
+// For each atom (entry i for atom i + 1) the number of its symmetry class:
+// the automorphism orbits of the bond graph with the atoms coloured by their
+// symbols as read, found exactly by nauty's search (refinement by neighbour
+// counts alone merges atoms of graphs such as cuneane, or of two different
+// rings in one frame). Classes are numbered 0, 1, ... in the order of their
+// lowest-numbered atom.
 std::vector<std::int32_t> symmetry_classes(const Molecule& molecule);
 
 // The atoms of `atom`'s class: `atom` first, then the others ascending.

@@ -16,6 +16,7 @@
 #include "workflow/affinity_table.hpp"
 #include "io/atomic_file.hpp"
 #include "io/console.hpp"
+#include "workflow/job_outputs.hpp"
 #include "formats/shown.hpp"
 #include "workflow/manifest.hpp"
 #include "workflow/reaction_energies.hpp"
@@ -57,9 +58,10 @@ constexpr std::string_view collect_usage =
     "Plain CSV: the header is the first line. Adduct: E(base) + E(acid) - E(adduct);\n"
     "anion: E(anion) + E(H+) - E(base); replacement: E(replacement) + E(H+)\n"
     "- E(base) - E(acid). Statuses: ok, missing output, not finished, failed,\n"
-    "unreadable, mismatch, reference missing. After scan --relax, xtb_kj_mol and\n"
-    "xtb_kcal_mol give the adduct, anion and replacement energies from the\n"
-    "GFN2-xTB relaxations, with or without Gaussian outputs.\n"
+    "unreadable, mismatch, stale, missing job file, reference missing. After\n"
+    "scan --relax, xtb_kj_mol and xtb_kcal_mol give the adduct, anion and\n"
+    "replacement energies from the GFN2-xTB relaxations, with or without\n"
+    "Gaussian outputs.\n"
     "\n"
     "Options:\n"
     "  --units kj|kcal  units of the picture (default kj); the tables hold both\n"
@@ -83,8 +85,15 @@ std::string stem_of(const std::string& file) {
 }
 
 // The energies of one written job, from its .log or else its .out, once the
-// output is found to belong to the job.
+// output is found to belong to the job; none when the job file is gone or
+// the output is stale.
 SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std::vector<char>& buffer) {
+    const FoundOutput found = find_job_output(dir, row);
+    if (!found.problem.empty()) {
+        SpeciesEnergy unusable = without_energy(found.problem, found.message);
+        unusable.output = found.output;
+        return unusable;
+    }
     const std::string stem = stem_of(row.file);
     for (const char* extension : {".log", ".out"}) {
         const std::string name = stem + extension;
@@ -148,7 +157,8 @@ int collect(const std::string& dir, SvgUnits units) {
         }
         energies.push_back(energy_of_job(dir, row, buffer));
         const SpeciesEnergy& e = energies.back();
-        if (e.status == status_unreadable || e.status == status_failed || e.status == status_mismatch)
+        if (e.status == status_unreadable || e.status == status_failed || e.status == status_mismatch ||
+            e.status == status_stale || e.status == status_missing_job_file)
             say_error(e.message);
     }
     std::vector<Reaction> table = reactions(rows, energies);

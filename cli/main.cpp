@@ -32,6 +32,8 @@ constexpr std::string_view usage_text =
     "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
     "BH3 or BF3 to one atom and/or removes one hydrogen, and writes a three-job\n"
     "Gaussian input file (the built geometry, a re-optimisation, a THF solvation).\n"
+    "The multiplicity is 2 when the atoms written hold an odd number of electrons\n"
+    "after the charge (nitric oxide, TEMPO), else 1.\n"
     "\n"
     "Standard input, line by line:\n"
     "  atom count\n"

@@ -11,13 +11,19 @@
 #include <thread>
 #include <cstring>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "formats/comment_keys.hpp"
 #include "io/console.hpp"
+#include "io/folder_lock.hpp"
+#include "workflow/job_outputs.hpp"
+#include "workflow/manifest_merge.hpp"
+#include "formats/sha256.hpp"
 #include "formats/shown.hpp"
 #include "io/file_batch.hpp"
 #include "workflow/manifest.hpp"
@@ -39,6 +45,7 @@ namespace {
 
 constexpr int status_unreadable_molecule = 65;
 constexpr int status_program_missing = 69;
+constexpr int status_foreign_manifest = 73;
 
 constexpr std::string_view scan_usage =
     "usage: adductprep scan [options] FILE...\n"
@@ -65,8 +72,14 @@ constexpr std::string_view scan_usage =
     "                      read every FILE in this format, whatever its extension\n"
     "  --groups LIST       comma-separated, from H,Li,BH3,BF3 (default: all four)\n"
     "  --sites auto|all|LIST\n"
-    "                      auto (default): N, O, P, S, F and Cl atoms;\n"
-    "                      all: every atom but hydrogen; LIST: atoms 4,7,...\n"
+    "                      auto (default): atoms with a lone pair to give: O, P,\n"
+    "                      S, F, Cl; N unless its three neighbours lie in a plane\n"
+    "                      (angles sum 355 degrees or more: nitro, amide, pyrrole\n"
+    "                      N) or its two in a line (170 or more: azide centre,\n"
+    "                      isonitrile N); C with one neighbour and no hydrogen\n"
+    "                      (CO, isonitrile C). all: every atom but hydrogen;\n"
+    "                      LIST: atoms 4,7,... (the manifest says why auto would\n"
+    "                      not offer one)\n"
     "  --acid-sites auto|all\n"
     "                      auto (default): O, N, S and P bearing a hydrogen;\n"
     "                      all: any atom bearing one\n"
@@ -76,11 +89,15 @@ constexpr std::string_view scan_usage =
     "  --no-bare-sites     a site with hydrogens but no heavy neighbour is refused\n"
     "                      (by default, --bare-sites, its first hydrogen stands in)\n"
     "  --nproc N           processors per job (default 8)\n"
+    "  --mem SIZE          memory per job, Gaussian's %mem (default 500MB;\n"
+    "                      a number and KB, MB, GB, TB, KW, MW, GW or TW)\n"
     "  --solvent pcm|smd   solvation model of the third job (default pcm)\n"
     "  --method1 TEXT, --method2 TEXT\n"
-    "                      replace the words method1 and method2 in the routes\n"
+    "                      replace the words method1 and method2 in the routes;\n"
+    "                      a longer route is broken at blanks, lines of 80 columns\n"
     "  --dry-run           print the manifest on standard output, write nothing\n"
     "                      (and run no xtb)\n"
+    "  --force             replace a manifest.csv that is not adductprep's\n"
     "\n"
     "Relaxation with GFN2-xTB (the xtb program, Debian package xtb):\n"
     "  --relax             optimise every geometry with xtb before writing its job;\n"
@@ -95,10 +112,18 @@ constexpr std::string_view scan_usage =
     "                      number of processors)\n"
     "Finished relaxations are kept in DIR/xtb-cache and reused by a later run.\n"
     "\n"
+    "A molecule's comment line may hold sites=auto|all|4,7: its sites, in place\n"
+    "of --sites. A folder that has a manifest gets the new rows merged in: a\n"
+    "request asked again replaces its row and job file (outputs of a job file\n"
+    "written with other content are moved aside to <output>.stale), all other\n"
+    "rows stay. Scans into one folder at once keep every row.\n"
+    "\n"
     "Status 0: every request written or refused by the chemistry (a refusal is\n"
     "a manifest row; so is a failed relaxation); 2: usage error; 65: a molecule\n"
-    "file can not be read (the others are still scanned); 69: --relax without\n"
-    "xtb installed; 74: a file can not be written.\n";
+    "file can not be read (the others are still scanned; with no molecule read,\n"
+    "nothing is written); 69: --relax without xtb installed; 73:\n"
+    "DIR/manifest.csv is not adductprep's (see --force); 74: a file can not be\n"
+    "written.\n";
 
 struct ScanOptions {
     ScanChoices choices;
@@ -107,9 +132,11 @@ struct ScanOptions {
     std::int32_t solvent_model = 1;
     std::string method1 = "method1";
     std::string method2 = "method2";
+    std::string memory = "500MB";
     std::string folder = ".";
     const MoleculeFormat* format = nullptr;  // nothing: by each file's extension
     bool dry_run = false;
+    bool force = false;
     std::vector<std::string> files;
     bool relax = false;
     std::string relax_solvent = "thf";  // empty: gas phase
@@ -176,6 +203,21 @@ std::optional<UsageError> set_sites(ScanChoices& choices, std::string_view value
     return std::nullopt;
 }
 
+// Gaussian's %mem: a positive whole number, then KB, MB, GB or TB (bytes)
+// or KW, MW, GW or TW (8-byte words), any letter case; without a unit, words.
+bool is_gaussian_memory(std::string_view value) {
+    std::size_t digits = 0;
+    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+    // 15 digits of even terabytes is far beyond any machine, and stays clear of overflow.
+    if (digits == 0 || digits > 15 || value.find_first_not_of('0') >= digits) return false;
+    std::string unit(value.substr(digits));
+    for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const std::string_view known : {"", "KB", "MB", "GB", "TB", "KW", "MW", "GW", "TW"}) {
+        if (unit == known) return true;
+    }
+    return false;
+}
+
 // Takes the value of option `name` from "--name=value" or the next argument.
 std::optional<std::string_view> option_value(int argc, char** argv, int& i, std::string_view argument,
                                              std::string_view name) {
@@ -195,7 +237,8 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
                                              std::string_view argument, bool& known) {
     static constexpr std::string_view valued[] = {"-o",        "--groups",        "--sites",         "--acid-sites",
                                                   "--nproc",   "--solvent",       "--method1",       "--method2",
-                                                  "--format",  "--jobs",          "--relax-solvent", "--relax-timeout"};
+                                                  "--format",  "--jobs",          "--relax-solvent", "--relax-timeout",
+                                                  "--mem"};
     known = false;
     for (const std::string_view name : valued) {
         if (!names_option(argument, name)) continue;
@@ -219,6 +262,10 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
         } else if (name == "--solvent") {
             if (*value != "pcm" && *value != "smd") return UsageError{"--solvent: '" + std::string(*value) + "' is not pcm or smd"};
             options.solvent_model = *value == "pcm" ? 1 : 2;
+        } else if (name == "--mem") {
+            if (!is_gaussian_memory(*value))
+                return UsageError{"--mem: '" + on_one_line(*value) + "' is not a memory size such as 500MB or 8GB"};
+            options.memory = std::string(*value);
         } else if (name == "--format") {
             options.format = format_named(*value);
             if (options.format == nullptr) {
@@ -282,6 +329,8 @@ std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv)
             options.dry_run = true;
         } else if (argument == "--relax") {
             options.relax = true;
+        } else if (argument == "--force") {
+            options.force = true;
         } else {
             bool known = false;
             if (auto error = take_valued_option(options, argc, argv, i, argument, known)) return *error;
@@ -334,13 +383,11 @@ std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
 }
 
 // "1.843 F12-H5": the distance to three decimals, the placed atom first.
-std::string contact_text(const Outcome& geometry) {
-    const std::optional<Contact> contact = closest_contact(geometry);
-    if (!contact) return {};
+std::string contact_text(const Outcome& geometry, const Contact& contact) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact->distance, std::chars_format::fixed, 3).ptr;
-    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact->placed) + std::to_string(contact->placed) +
-           "-" + job_file_symbol(geometry, contact->other) + std::to_string(contact->other);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, contact.distance, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end) + " " + job_file_symbol(geometry, contact.placed) + std::to_string(contact.placed) +
+           "-" + job_file_symbol(geometry, contact.other) + std::to_string(contact.other);
 }
 
 // The site's neighbours as the placement counts them (a bare site's
@@ -360,6 +407,20 @@ void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t s
     row.hydrogen_neighbours = std::to_string(hydrogens);
 }
 
+// The written row's message when its closest contact is a clash to look at.
+static_assert(close_contact_limit == 1.7, "the warning names the limit");
+std::string close_contact_warning(const std::string& contact) {
+    return "warning: closest contact " + contact + " is below 1.7 A";
+}
+
+// closest_contact, and the warning in the message when it is a clash.
+void set_contact_columns(ManifestRow& row, const Outcome& geometry) {
+    if (const std::optional<Contact> contact = closest_contact(geometry)) {
+        row.closest_contact = contact_text(geometry, *contact);
+        if (contact->distance < close_contact_limit) row.message = close_contact_warning(row.closest_contact);
+    }
+}
+
 struct JobText {
     ManifestRow row;
     std::string content;  // the job file; empty when refused or without a job
@@ -377,6 +438,7 @@ JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
     settings.title = job.title;
     settings.method1 = options.method1;
     settings.method2 = options.method2;
+    settings.memory = options.memory;
     return settings;
 }
 
@@ -386,12 +448,13 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
-    row.closest_contact = contact_text(geometry);
+    set_contact_columns(row, geometry);
     row.status = "written";
     Sink sink;
     job_text.settings = settings_for(options, job);
     write_job_text(sink, geometry, job_text.settings);
     job_text.content = std::move(sink.text);
+    row.job_sha256 = sha256_hex(job_text.content);
     if (options.relax) job_text.geometry = geometry;
 }
 
@@ -425,9 +488,11 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (geometry.refusal) {
         row.status = "refused";
         row.message = message_text(geometry.refusal->message);
-        return result;
+    } else {
+        fill_written(result, options, job, geometry);
     }
-    fill_written(result, options, job, geometry);
+    // An atom asked for by number that --sites auto would not offer says why.
+    if (!job.note.empty()) row.message = row.message.empty() ? job.note : row.message + "; " + job.note;
     return result;
 }
 
@@ -471,7 +536,60 @@ struct Scan {
     std::vector<ManifestRow> rows;
     Progress progress;
     std::vector<JobText> to_relax;  // with --relax: every job, in order, until the relaxations are done
+    std::map<std::string, std::pair<std::string, std::string>> staged_jobs;  // path -> name, SHA-256
 };
+
+std::string lock_path(const std::string& folder) { return folder + "/manifest.csv.lock"; }
+
+// Before the staged files take their names: a job file that is already
+// there with the same text is left as it is (its outputs stay valid); one
+// with other text first has its outputs moved aside, as they were run on
+// the old text. Runs under the folder's lock, so that scans at once into one
+// folder each see the other's files. False when an output could not be
+// moved (reported).
+bool settle_rewrites(Scan& scan) {
+    std::vector<std::pair<std::string, std::string>> to_commit;
+    for (auto& [temporary, path] : scan.batch.staged) {
+        const auto& [name, digest] = scan.staged_jobs.at(path);
+        auto old = read_whole_file(path);
+        if (const auto* text = std::get_if<std::string>(&old)) {
+            if (sha256_hex(*text) == digest) {
+                close_and_remove(-1, temporary);
+                temporary.clear();
+                continue;
+            }
+            const MovedAside aside = move_outputs_aside(scan.options.folder, name);
+            for (const std::string& moved : aside.moved) {
+                say_error(name + " is written again with other content: moved " + moved);
+            }
+            if (!aside.error.empty()) {
+                say_error(aside.error);
+                std::erase_if(scan.batch.staged, [](const auto& staged) { return staged.first.empty(); });
+                return false;
+            }
+        }
+        to_commit.emplace_back(temporary, path);
+    }
+    scan.batch.staged = std::move(to_commit);
+    scan.staged_jobs.clear();
+    return true;
+}
+
+// False when the files could not be put in place (reported).
+bool commit(Scan& scan) {
+    if (scan.batch.staged.empty()) return true;
+    HeldLock held;
+    if (const auto error = take_lock(lock_path(scan.options.folder), held.lock)) {
+        say_error(error->message);
+        return false;
+    }
+    if (!settle_rewrites(scan)) return false;
+    if (const auto error = commit_files(scan.batch)) {
+        say_error(error->message);
+        return false;
+    }
+    return true;
+}
 
 // False when a file could not be written (reported).
 bool store(Scan& scan, JobText job) {
@@ -480,13 +598,9 @@ bool store(Scan& scan, JobText job) {
             say_error(error->message);
             return false;
         }
+        scan.staged_jobs[scan.batch.staged.back().second] = {job.row.file, job.row.job_sha256};
         ++scan.progress.files_written;
-        if (scan.batch.staged.size() >= batch_size) {
-            if (const auto error = commit_files(scan.batch)) {
-                say_error(error->message);
-                return false;
-            }
-        }
+        if (scan.batch.staged.size() >= batch_size && !commit(scan)) return false;
     }
     scan.rows.push_back(std::move(job.row));
     return true;
@@ -586,13 +700,21 @@ bool relax_and_store(Scan& scan, const std::string& program) {
             row.relax_status = std::string(name_of(r.status));
             if (r.energy) row.relax_energy_hartree = shortest_text(*r.energy, -1);
             if (r.bond_length) row.relax_bond_length = shortest_text(*r.bond_length, 3);
-            row.message = r.message;
+            // A failed relaxation keeps the built geometry, its contact
+            // and its warning; otherwise both are the relaxed geometry's.
+            std::string warning = row.message;
             if (r.status != RelaxStatus::failed) {
-                row.closest_contact = contact_text(r.geometry);
+                row.closest_contact.clear();
+                row.message.clear();
+                set_contact_columns(row, r.geometry);
+                warning = row.message;
                 Sink sink;
                 write_job_text(sink, r.geometry, job.settings);
                 job.content = std::move(sink.text);
+                row.job_sha256 = sha256_hex(job.content);
             }
+            row.message = r.message;
+            if (!warning.empty()) row.message += (row.message.empty() ? "" : "; ") + warning;
         }
         if (!store(scan, std::move(job))) return false;
     }
@@ -608,6 +730,67 @@ struct ReadFile {
     std::string path;
     MoleculeFile file;
 };
+
+// The rows of the folder's manifest.csv (none when there is none yet), or
+// the exit status after a message: 73 for a file that is not a manifest of
+// ours (another program's, or damaged), unless --force; 74 for one that can
+// not be read.
+std::variant<std::vector<ManifestRow>, int> earlier_rows(const ScanOptions& options) {
+    const std::string path = options.folder + "/manifest.csv";
+    auto text = read_whole_file(path);
+    if (const int* error = std::get_if<int>(&text)) {
+        if (*error == ENOENT) return std::vector<ManifestRow>{};
+        if (options.force && *error == EISDIR) return std::vector<ManifestRow>{};
+        say_error("can not read '" + path + "': " + std::strerror(*error));
+        return status_file_error;
+    }
+    auto parsed = parse_manifest(std::get<std::string>(text));
+    if (const auto* problem = std::get_if<ManifestError>(&parsed)) {
+        if (options.force) return std::vector<ManifestRow>{};
+        say_error("'" + path + "' is not a manifest of adductprep (line " + std::to_string(problem->line) + ": " +
+                  problem->reason + "); it is left as it was and nothing is written: move it away, or give --force "
+                  "to replace it");
+        return status_foreign_manifest;
+    }
+    return std::get<std::vector<ManifestRow>>(std::move(parsed));
+}
+
+// Merges the rows of this scan into the folder's manifest, under the
+// folder's lock: a scan running at the same time merges before or after.
+int write_merged_manifest(const ScanOptions& options, std::vector<ManifestRow> rows) {
+    HeldLock held;
+    if (const auto error = take_lock(lock_path(options.folder), held.lock)) {
+        say_error(error->message);
+        return error->status;
+    }
+    auto earlier = earlier_rows(options);
+    if (const int* status = std::get_if<int>(&earlier)) return *status;
+    const std::string manifest =
+        manifest_text(merged_rows(std::get<std::vector<ManifestRow>>(std::move(earlier)), std::move(rows)));
+    if (const auto error = write_file_atomically(options.folder + "/manifest.csv", manifest)) {
+        say_error(error->message);
+        return status_file_error;
+    }
+    return status_ok;
+}
+
+// The molecule's own adduct sites from its comment (or title) line
+// (sites=), and the text left for the titles; a message naming the file and
+// the molecule's first line when the key does not read.
+std::variant<std::pair<ScanChoices, std::string>, std::string> molecule_choices(const ScanOptions& options,
+                                                                               const std::string& shown,
+                                                                               const ReadMolecule& read_molecule) {
+    const std::string where =
+        "'" + shown + "', the molecule from line " + std::to_string(read_molecule.first_line) + ": ";
+    auto keys = read_comment_keys(read_molecule.title);
+    if (const auto* error = std::get_if<CommentKeyError>(&keys)) return where + error->reason;
+    auto& read = std::get<CommentKeys>(keys);
+    ScanChoices choices = options.choices;
+    if (read.sites && set_sites(choices, *read.sites)) {
+        return where + "sites=" + on_one_line(*read.sites) + " is not auto, all or a list of atom numbers such as 4,7";
+    }
+    return std::pair{std::move(choices), std::move(read.text)};
+}
 
 // The format given with --format, else the one of the file's extension;
 // standard input is XYZ unless --format says otherwise.
@@ -653,13 +836,20 @@ int scan_all(const ScanOptions& options) {
         molecule_total += file.molecules.size();
         inputs.push_back({path, std::move(file)});
     }
+    if (molecule_total == 0) {
+        say_error("no molecule could be read: nothing written");
+        return status_unreadable_molecule;
+    }
     if (!options.dry_run) {
         if (const auto problem = make_folder(options.folder)) {
             say_error(*problem);
             return status_file_error;
         }
+        // A file that is not our manifest stops the scan before it writes anything.
+        auto earlier = earlier_rows(options);
+        if (const int* failed = std::get_if<int>(&earlier)) return *failed;
     }
-    Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}};
+    Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}, {}};
     scan.progress.shown = ::isatty(STDERR_FILENO) == 1;
     scan.progress.molecules_total = molecule_total;
     std::set<std::string> stems;
@@ -680,7 +870,14 @@ int scan_all(const ScanOptions& options) {
                 status = status_unreadable_molecule;
                 continue;
             }
-            for (ScanJob& job : molecule_jobs(read.molecule, stem, read.title, options.choices, options.references)) {
+            auto own = molecule_choices(options, input.path == "-" ? "standard input" : input.path, read);
+            if (const auto* problem = std::get_if<std::string>(&own)) {
+                say_error(*problem);
+                status = status_unreadable_molecule;
+                continue;
+            }
+            const auto& [choices, comment] = std::get<0>(own);
+            for (ScanJob& job : molecule_jobs(read.molecule, stem, comment, choices, options.references)) {
                 job.request.molecule_charge = read.charge;
                 if (!keep(scan, run_job(options, job, read.molecule, stem, k))) {
                     discard_files(scan.batch);
@@ -704,22 +901,18 @@ int scan_all(const ScanOptions& options) {
         discard_files(scan.batch);
         return status_file_error;
     }
-    const std::string manifest = manifest_text(scan.rows);
     if (options.dry_run) {
-        if (!write_text(STDOUT_FILENO, manifest)) {
+        if (!write_text(STDOUT_FILENO, manifest_text(scan.rows))) {
             say_error(std::string("can not write standard output: ") + std::strerror(errno));
             return status_file_error;
         }
         return status;
     }
-    if (const auto error = commit_files(scan.batch)) {
-        say_error(error->message);
+    if (!commit(scan)) {
+        discard_files(scan.batch);
         return status_file_error;
     }
-    if (const auto error = write_file_atomically(options.folder + "/manifest.csv", manifest)) {
-        say_error(error->message);
-        return status_file_error;
-    }
+    if (const int written = write_merged_manifest(options, std::move(scan.rows)); written != status_ok) return written;
     return status;
 }
 

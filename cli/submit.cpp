@@ -19,7 +19,10 @@
 #include <variant>
 
 #include "io/atomic_file.hpp"
+#include "io/child_process.hpp"
+#include "workflow/command_words.hpp"
 #include "io/console.hpp"
+#include "workflow/job_outputs.hpp"
 #include "workflow/manifest.hpp"
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
@@ -36,29 +39,42 @@ constexpr std::string_view submit_usage =
     "usage: adductprep submit [options] [DIR]\n"
     "\n"
     "Runs the unfinished jobs of a scan folder (default: the current folder) as\n"
-    "one Slurm job array. Reads DIR/manifest.csv, keeps the job files whose\n"
-    "Gaussian output (<stem>.log, else <stem>.out) is missing or not finished,\n"
-    "writes DIR/jobs.list and DIR/jobs.sbatch, submits them with sbatch and\n"
-    "prints the job id.\n"
+    "Slurm job arrays. Reads DIR/manifest.csv, keeps the job files whose\n"
+    "Gaussian output (<stem>.log, else <stem>.out) is missing, not finished or\n"
+    "older than the job file, and that are not still queued or running from an\n"
+    "earlier submit; writes DIR/jobs.list and DIR/jobs.sbatch, submits them with\n"
+    "sbatch (several arrays when there are more jobs than the cluster's\n"
+    "MaxArraySize allows in one) and prints each job id.\n"
     "\n"
     "Options:\n"
-    "  --program CMD      Gaussian program, run as CMD < job.com > job.log (g16)\n"
+    "  --program CMD      Gaussian program and its arguments, run as\n"
+    "                     CMD < job.com > job.log (default g16); split into\n"
+    "                     words like a shell, never run through one\n"
+    "  --setup LINE       a shell line run before the program, e.g.\n"
+    "                     'module load g16' (repeatable, in order)\n"
+    "  --scratch DIR      per-task scratch folder under DIR (may hold $NAME),\n"
+    "                     made and removed by the task; sets GAUSS_SCRDIR\n"
+    "  --max-array N      most tasks+1 per array (default: Slurm's MaxArraySize\n"
+    "                     from scontrol show config, else 1001)\n"
     "  --partition NAME   Slurm partition (the cluster's default)\n"
     "  --time LIMIT       time limit of each task, e.g. 2-00:00:00\n"
     "  --max-running N    at most N tasks at once (the array's %N)\n"
     "  --cpus N           processors per task (the job files' %nprocshared)\n"
     "  --mem SIZE         memory per task, e.g. 4G (the job files' %mem + margin)\n"
-    "  --dry-run          write the two files and print the sbatch line only\n"
+    "  --dry-run          write the two files and print the sbatch lines only\n"
+    "                     (asks Slurm nothing: no squeue, no scontrol)\n"
     "  --help             this text\n"
     "\n"
     "Status: 0 submitted or nothing to run, 2 usage, 65 manifest missing or\n"
-    "malformed (or a job file or output it lists unreadable), 74 (or 9, 29) a\n"
-    "file not writable, 69 sbatch missing, refusing or giving no job id.\n";
+    "malformed (or a job file or output it lists unreadable, gone, or changed\n"
+    "since the scan), 74 (or 9, 29) a file not writable, 69 sbatch missing,\n"
+    "refusing or giving no job id, or squeue failing.\n";
 
 struct SubmitArguments {
     std::string folder = ".";
     SlurmOptions slurm;
     bool cpus_given = false;
+    long max_array = 0;  // 0: ask scontrol
     bool memory_given = false;
     bool dry_run = false;
     bool help = false;
@@ -99,8 +115,11 @@ bool is_memory_size(std::string_view text) {
 }
 
 // A program given by a relative path is made absolute: the task runs in the
-// job file's folder, not here.
+// scan folder, not here. "~/" is the home folder.
 std::string program_path(const std::string& program) {
+    if (program.starts_with("~/")) {
+        if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home + program.substr(1);
+    }
     if (program.find('/') == std::string::npos || program.front() == '/') return program;
     std::array<char, PATH_MAX> here{};
     if (::getcwd(here.data(), here.size()) == nullptr) return program;
@@ -111,10 +130,28 @@ std::string program_path(const std::string& program) {
 std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view name, const std::string& value) {
     SlurmOptions& slurm = arguments.slurm;
     if (name == "--program") {
-        if (value.empty() || value.find_first_of("\n\r") != std::string::npos) {
-            return usage_failure("--program needs a program name or path");
+        auto words = split_command(value);
+        if (const auto* problem = std::get_if<CommandProblem>(&words)) {
+            return usage_failure("--program '" + on_one_line(value) + "': " + problem->reason +
+                                 "; give the program and its arguments only, and lines such as 'module load g16' "
+                                 "or 'export NAME=value' with --setup LINE");
         }
-        slurm.program = program_path(value);
+        slurm.program = std::get<std::vector<std::string>>(std::move(words));
+        slurm.program.front() = program_path(slurm.program.front());
+    } else if (name == "--setup") {
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+                return usage_failure("--setup '" + on_one_line(value) + "' holds a line end or a control byte: give one line per --setup");
+        }
+        slurm.setup.push_back(value);
+    } else if (name == "--scratch") {
+        if (const auto problem = scratch_problem(value)) return usage_failure("--scratch '" + on_one_line(value) + "' " + *problem);
+        slurm.scratch = value;
+    } else if (name == "--max-array") {
+        const auto count = positive_count(value);
+        if (!count || *count < 2) return usage_failure("--max-array '" + on_one_line(value) + "' is not a whole number of 2 or more");
+        arguments.max_array = *count;
     } else if (name == "--partition") {
         if (!made_of(value, "_.,-")) return usage_failure("--partition '" + on_one_line(value) + "' is not a partition name");
         slurm.partition = value;
@@ -135,8 +172,8 @@ std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view n
 }
 
 std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** argv) {
-    constexpr std::array<std::string_view, 6> valued{"--program", "--partition", "--time",
-                                                    "--max-running", "--cpus", "--mem"};
+    constexpr std::array<std::string_view, 9> valued{"--program", "--partition", "--time", "--max-running", "--cpus",
+                                                    "--mem",     "--setup",     "--scratch", "--max-array"};
     SubmitArguments arguments;
     bool folder_given = false;
     for (int i = 2; i < argc; ++i) {
@@ -209,11 +246,24 @@ std::variant<Selection, Failure> select_unfinished(const std::string& folder, co
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ManifestRow& row = rows[i];
         if (row.status != "written" || row.file.empty() || !seen.insert(row.file).second) continue;
-        if (row.file.find_first_of("\n\r") != std::string::npos) {
-            return Failure{status_bad_manifest, row_place(i, manifest_path) +
-                                                    ": the job file name holds a line end; jobs.list has one name per line"};
-        }
         ++selection.written;
+        const FoundOutput found = find_job_output(folder, row);
+        if (found.problem == status_missing_job_file) {
+            return Failure{status_bad_manifest, found.message + " (" + row_place(i, manifest_path) +
+                                                    "): scan the molecule again, or delete the row"};
+        }
+        if (found.changed_job) {
+            return Failure{status_bad_manifest, row_place(i, manifest_path) + ": " + found.message};
+        }
+        if (found.problem == status_stale) {
+            ++selection.stale;
+            selection.to_run.push_back(row.file);
+            continue;
+        }
+        if (found.output.empty()) {
+            selection.to_run.push_back(row.file);
+            continue;
+        }
         auto finished = output_finished(folder, row.file);
         if (auto* failure = std::get_if<Failure>(&finished)) return std::move(*failure);
         if (!std::get<bool>(finished)) selection.to_run.push_back(row.file);
@@ -261,60 +311,77 @@ std::variant<std::string, Failure> absolute_folder(const std::string& folder) {
     return std::string(resolved.data());
 }
 
-constexpr std::array<const char*, 4> sbatch_command{"sbatch", "--parsable", "jobs.sbatch", nullptr};
-
-std::string sbatch_line(const std::string& folder) {
-    return "cd " + shell_quoted(folder) + " && sbatch --parsable jobs.sbatch";
+// One argument of a command line shown for a shell: quoted unless plain.
+std::string shown_argument(const std::string& argument) {
+    const bool plain = !argument.empty() && std::all_of(argument.begin(), argument.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("-_./=%,:").find(c) != std::string_view::npos;
+    });
+    return plain ? argument : shell_quoted(argument);
 }
 
-// Runs sbatch in `folder` without a shell; its standard error goes straight
-// to ours, its standard output (the job id) is returned.
-std::variant<std::string, Failure> run_sbatch(const std::string& folder) {
-    std::array<int, 2> output{};
-    std::array<int, 2> exec_error{};
-    if (::pipe2(output.data(), O_CLOEXEC) != 0 || ::pipe2(exec_error.data(), O_CLOEXEC) != 0) {
-        return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(errno)};
+std::string sbatch_line(const std::string& folder, const std::vector<std::string>& arguments) {
+    std::string line = "cd " + shell_quoted(folder) + " &&";
+    for (const std::string& argument : arguments) {
+        line += ' ';
+        line += shown_argument(argument);
     }
-    const pid_t child = ::fork();
-    if (child < 0) return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(errno)};
-    if (child == 0) {
-        int error = 0;
-        if (::chdir(folder.c_str()) != 0 || ::dup2(output[1], STDOUT_FILENO) < 0) {
-            error = errno;
-        } else {
-            ::execvp(sbatch_command[0], const_cast<char* const*>(sbatch_command.data()));
-            error = errno;
+    return line;
+}
+
+// The cluster's MaxArraySize: --max-array, else scontrol's, else Slurm's
+// default of 1001.
+long max_array_of(const SubmitArguments& arguments) {
+    constexpr long slurm_default = 1001;
+    if (arguments.max_array > 0) return arguments.max_array;
+    if (arguments.dry_run) return slurm_default;
+    const ChildResult config = run_child({"scontrol", "show", "config"}, "");
+    if (!succeeded(config)) return slurm_default;
+    return max_array_size(config.output).value_or(slurm_default);
+}
+
+// The lines of the folder's jobs.list.
+std::vector<std::string> list_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    auto text = read_whole_file(path);
+    if (const auto* content = std::get_if<std::string>(&text)) {
+        std::string_view rest = *content;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            lines.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         }
-        (void)!::write(exec_error[1], &error, sizeof error);
-        ::_exit(127);
     }
-    ::close(output[1]);
-    ::close(exec_error[1]);
-    std::string answer;
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(output[0], buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        answer.append(buffer.data(), static_cast<std::size_t>(got));
+    return lines;
+}
+
+// The job files of this folder that an earlier submit left queued or
+// running, by squeue on the folder's job name; none when there is no squeue
+// (no Slurm here) or with --dry-run.
+std::variant<std::set<std::string>, Failure> queued_jobs(const SubmitArguments& arguments,
+                                                         const std::vector<std::string>& listed) {
+    std::set<std::string> queued;
+    if (arguments.dry_run) return queued;
+    const ChildResult answer = run_child(
+        {"squeue", "-h", "--name=" + arguments.slurm.job_name, "-o", std::string(squeue_format)}, "");
+    if (answer.end == ChildEnd::not_started && answer.code == ENOENT) return queued;
+    if (!succeeded(answer)) {
+        return Failure{status_sbatch_unavailable,
+                       "squeue failed (" +
+                           how_it_ended(answer) +
+                           "): can not tell which jobs of " + arguments.folder +
+                           " are still queued or running; nothing submitted"};
     }
-    ::close(output[0]);
-    int exec_errno = 0;
-    const bool exec_failed = ::read(exec_error[0], &exec_errno, sizeof exec_errno) == sizeof exec_errno;
-    ::close(exec_error[0]);
-    int wait_status = 0;
-    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    for (const std::size_t line : queued_lines(answer.output)) {
+        if (line < 1 || line > listed.size()) {
+            return Failure{status_sbatch_unavailable,
+                           "squeue shows task " + decimal(static_cast<long long>(line)) + " of " +
+                               arguments.slurm.job_name + " queued or running, but " + arguments.folder +
+                               "/jobs.list has no such line; wait for it to end or scancel it"};
+        }
+        queued.insert(listed[line - 1]);
     }
-    if (exec_failed) {
-        return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(exec_errno) +
-                                                      " (is Slurm's sbatch on PATH?)"};
-    }
-    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
-        const std::string how = WIFEXITED(wait_status) ? "exit status " + decimal(WEXITSTATUS(wait_status))
-                                                       : "signal " + decimal(WTERMSIG(wait_status));
-        return Failure{status_sbatch_unavailable, "sbatch refused " + folder + "/jobs.sbatch (" + how + ")"};
-    }
-    return answer;
+    return queued;
 }
 
 std::optional<Failure> say(std::string_view text) {
@@ -328,40 +395,82 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
     if (auto* failure = std::get_if<Failure>(&rows)) return std::move(*failure);
     auto selected = select_unfinished(arguments.folder, std::get<std::vector<ManifestRow>>(rows), manifest_path);
     if (auto* failure = std::get_if<Failure>(&selected)) return std::move(*failure);
-    const Selection& selection = std::get<Selection>(selected);
-    if (selection.to_run.empty()) {
-        return say("nothing to run: " +
-                   (selection.written == 0 ? manifest_path + " lists no job files"
-                                           : "all " + decimal(static_cast<long long>(selection.written)) +
-                                                 " job files in " + arguments.folder + " have finished") +
-                   "\n");
-    }
-    if (auto failure = fill_resources(arguments, selection.to_run)) return failure;
+    Selection& selection = std::get<Selection>(selected);
     auto folder = absolute_folder(arguments.folder);
     if (auto* failure = std::get_if<Failure>(&folder)) return std::move(*failure);
     const std::string& absolute = std::get<std::string>(folder);
+    arguments.slurm.job_name = folder_job_name(absolute);
 
     const std::string list_path = arguments.folder + "/jobs.list";
+    std::vector<std::string> listed = list_lines(list_path);
+    auto queued = queued_jobs(arguments, listed);
+    if (auto* failure = std::get_if<Failure>(&queued)) return std::move(*failure);
+    const std::set<std::string>& in_flight = std::get<std::set<std::string>>(queued);
+    std::erase_if(selection.to_run, [&](const std::string& job) { return in_flight.count(job) != 0; });
+    const std::string still_queued =
+        in_flight.empty() ? "" : " (" + decimal(static_cast<long long>(in_flight.size())) + " still queued or running)";
+    if (selection.to_run.empty()) {
+        return say("nothing to run: " +
+                   (selection.written == 0 ? manifest_path + " lists no job files"
+                    : in_flight.empty()    ? "all " + decimal(static_cast<long long>(selection.written)) +
+                                                 " job files in " + arguments.folder + " have finished"
+                                           : "every unfinished job file in " + arguments.folder + still_queued) +
+                   "\n");
+    }
+    if (auto failure = fill_resources(arguments, selection.to_run)) return failure;
+
+    // Tasks still queued read their lines of jobs.list when they start: while
+    // any is, the list only grows.
+    if (in_flight.empty()) listed.clear();
+    const std::size_t first_line = listed.size() + 1;
+    listed.insert(listed.end(), selection.to_run.begin(), selection.to_run.end());
+    const std::vector<ArrayPart> parts = array_parts(first_line, selection.to_run.size(), max_array_of(arguments));
     const std::string script_path = arguments.folder + "/jobs.sbatch";
-    for (const auto& [path, text] : {std::pair{list_path, jobs_list_text(selection.to_run)},
-                                     std::pair{script_path, sbatch_script_text(arguments.slurm, selection.to_run.size(), absolute)}}) {
+    for (const auto& [path, text] : {std::pair{list_path, jobs_list_text(listed)},
+                                     std::pair{script_path, sbatch_script_text(arguments.slurm, parts.front().size)}}) {
         if (auto error = write_file_atomically(path, text)) return Failure{error->status, error->message};
     }
     const std::string count = decimal(static_cast<long long>(selection.to_run.size()));
-    if (auto failure = say(count + " of " + decimal(static_cast<long long>(selection.written)) +
-                           " job files to run: wrote " + list_path + " and " + script_path + "\n")) {
+    const std::string stale =
+        selection.stale == 0 ? "" : ", " + decimal(static_cast<long long>(selection.stale)) + " with a stale output";
+    if (auto failure = say(count + " of " + decimal(static_cast<long long>(selection.written)) + " job files to run" +
+                           stale + still_queued + ": wrote " + list_path + " and " + script_path + "\n")) {
         return failure;
     }
-    if (arguments.dry_run) return say(sbatch_line(absolute) + "\n");
-
-    auto answer = run_sbatch(absolute);
-    if (auto* failure = std::get_if<Failure>(&answer)) return std::move(*failure);
-    const auto job_id = parsable_job_id(std::get<std::string>(answer));
-    if (!job_id) {
-        return Failure{status_sbatch_unavailable,
-                       "sbatch answered '" + on_one_line(std::get<std::string>(answer)) + "', not a job id"};
+    const bool one_plain_array = parts.size() == 1 && parts.front().offset == 0;
+    std::string submitted;
+    for (const ArrayPart& part : parts) {
+        const std::vector<std::string> command = sbatch_arguments(arguments.slurm, part);
+        if (arguments.dry_run) {
+            if (auto failure = say(sbatch_line(absolute, command) + "\n")) return failure;
+            continue;
+        }
+        const std::string before = submitted.empty() ? "" : "; submitted before it: " + submitted;
+        const ChildResult answer = run_child(command, absolute);
+        if (answer.end == ChildEnd::not_started) {
+            return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(answer.code) +
+                                                          " (is Slurm's sbatch on PATH?)" + before};
+        }
+        if (!succeeded(answer)) {
+            return Failure{status_sbatch_unavailable,
+                           "sbatch refused " + absolute + "/jobs.sbatch (" + how_it_ended(answer) + ")" + before};
+        }
+        const auto job_id = parsable_job_id(answer.output);
+        if (!job_id) {
+            return Failure{status_sbatch_unavailable,
+                           "sbatch answered '" + on_one_line(answer.output) + "', not a job id" + before};
+        }
+        std::string line = "submitted job array " + *job_id + " (" + decimal(static_cast<long long>(part.size)) +
+                           (part.size == 1 ? " task" : " tasks");
+        if (!one_plain_array) {
+            line += ", jobs.list lines " + decimal(static_cast<long long>(part.offset + 1)) + "-" +
+                    decimal(static_cast<long long>(part.offset + part.size));
+        }
+        line += ")\n";
+        if (auto failure = say(line)) return failure;
+        submitted += (submitted.empty() ? "" : ", ") + *job_id;
     }
-    return say("submitted job array " + *job_id + " (" + count + (selection.to_run.size() == 1 ? " task)\n" : " tasks)\n"));
+    return std::nullopt;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ int run_submit(int argc, char** argv);
 struct Selection {
     std::vector<std::string> to_run;
     std::size_t written = 0;  // job files the manifest lists
+    std::size_t stale = 0;    // of `to_run`, those whose output is older than the job file
 };
 
 }  // namespace adductprep

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -104,6 +105,32 @@ bool wait_until(pid_t pid, Clock::time_point start, double limit, int& wait_stat
     }
 }
 
+// Reads `fd` to its end into `out`; false when `limit` seconds (0: no limit)
+// since `start` pass first.
+bool read_until(int fd, Clock::time_point start, double limit, std::string& out) {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        if (limit > 0) {
+            const double left = limit - seconds_since(start);
+            if (left <= 0) return false;
+            pollfd watch{fd, POLLIN, 0};
+            const int ready = ::poll(&watch, 1, static_cast<int>(std::ceil(std::min(left, 1.0) * 1000)));
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        }
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return true;
+        out.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+void close_both(std::array<int, 2>& ends) {
+    for (int& fd : ends) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> find_program(const std::string& program) {
@@ -133,21 +160,33 @@ ChildResult run_child(const ChildRun& run) {
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
 
+    // Standard output kept in memory comes through a pipe; close-on-exec
+    // keeps its ends out of children that other threads start meanwhile.
+    const bool keep_output = run.output_file.empty();
+    std::array<int, 2> output_pipe{-1, -1};
+    if (keep_output && ::pipe2(output_pipe.data(), O_CLOEXEC) != 0) {
+        result.code = errno;
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     if (const int error = ::posix_spawn_file_actions_init(&actions)) {
+        close_both(output_pipe);
         result.code = error;
         return result;
     }
-    int error = ::posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
+    int error = run.folder.empty() ? 0 : ::posix_spawn_file_actions_addchdir_np(&actions, run.folder.c_str());
     if (error == 0) error = ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (error == 0)
-        error = ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.output_file.c_str(),
-                                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (error == 0)
+    if (error == 0) {
+        error = keep_output ? ::posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO)
+                            : ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.output_file.c_str(),
+                                                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (error == 0 && !run.error_file.empty())
         error = ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, run.error_file.c_str(),
                                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (error != 0) {
         ::posix_spawn_file_actions_destroy(&actions);
+        close_both(output_pipe);
         result.code = error;
         return result;
     }
@@ -155,18 +194,54 @@ ChildResult run_child(const ChildRun& run) {
     pid_t pid = 0;
     error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
+    if (output_pipe[1] >= 0) {
+        ::close(output_pipe[1]);
+        output_pipe[1] = -1;
+    }
     if (error != 0) {
+        close_both(output_pipe);
         result.code = error;
         return result;
     }
+    std::string output;
+    const bool in_time = !keep_output || read_until(output_pipe[0], start, run.time_limit, output);
+    close_both(output_pipe);
     int wait_status = 0;
-    if (wait_until(pid, start, run.time_limit, wait_status)) return ended(wait_status, start);
+    if (in_time && wait_until(pid, start, run.time_limit, wait_status)) {
+        result = ended(wait_status, start);
+        result.output = std::move(output);
+        return result;
+    }
     ::kill(pid, SIGKILL);
     while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
     }
     result.end = ChildEnd::timed_out;
     result.seconds = seconds_since(start);
+    result.output = std::move(output);
     return result;
+}
+
+ChildResult run_child(const std::vector<std::string>& arguments, const std::string& folder) {
+    ChildRun run;
+    run.arguments = arguments;
+    run.folder = folder;
+    return run_child(run);
+}
+
+bool succeeded(const ChildResult& result) { return result.end == ChildEnd::exited && result.code == 0; }
+
+std::string how_it_ended(const ChildResult& result) {
+    switch (result.end) {
+        case ChildEnd::exited:
+            return "exit status " + std::to_string(result.code);
+        case ChildEnd::signalled:
+            return "signal " + std::to_string(result.code);
+        case ChildEnd::timed_out:
+            return "stopped past its time limit";
+        case ChildEnd::not_started:
+            break;
+    }
+    return std::strerror(result.code);
 }
 
 std::string child_end_text(const ChildResult& result, double time_limit) {

@@ -33,7 +33,12 @@ const std::vector<testing::AtomLine> water = {
 const std::vector<testing::AtomLine> hydrogen_sulfide = {
     {"S", 0.0, 0.0, 0.0}, {"H", 0.961847, 0.927225, 0.0}, {"H", -0.961847, 0.927225, 0.0}};
 const std::vector<testing::AtomLine> hydrogen_chloride = {{"H", 0.0, 0.0, 0.0}, {"Cl", 0.0, 0.0, 1.275}};
-// P-H 1.39, inside the P-H bond limit of 1.40.
+// P-H 1.420 as in the gas, H-P-H 93.3 degrees; within the P-H limit of 1.5.
+const std::vector<testing::AtomLine> phosphine = {{"P", 0.0, 0.0, 0.0},
+                                                  {"H", 1.192329, 0.0, -0.771202},
+                                                  {"H", -0.596164, 1.032587, -0.771202},
+                                                  {"H", -0.596164, -1.032587, -0.771202}};
+// P-H 1.39, squeezed.
 const std::vector<testing::AtomLine> squeezed_phosphine = {{"P", 0.0, 0.0, 0.0},
                                                            {"H", 1.167139, 0.0, -0.754909},
                                                            {"H", -0.583569, 1.010772, -0.754909},
@@ -56,7 +61,8 @@ const SmallBase molecules[] = {
     {"water", &water, 1, Shape::bisector, {0.96, 1.89, 1.54, 1.54}},                        // O (1, 1)
     {"hydrogen sulfide", &hydrogen_sulfide, 1, Shape::bisector, {1.31, 2.24, 1.89, 1.89}},  // S (1, 1)
     {"hydrogen chloride", &hydrogen_chloride, 2, Shape::axial, {1.5, 2.0, 2.0, 2.0}},       // Cl (1, 0)
-    {"phosphine", &squeezed_phosphine, 1, Shape::tetrahedral, {1.35, 0.0, 1.93, 1.93}},     // P (1, 2)
+    {"squeezed phosphine", &squeezed_phosphine, 1, Shape::tetrahedral, {1.35, 0.0, 1.93, 1.93}},  // P (1, 2)
+    {"phosphine", &phosphine, 1, Shape::tetrahedral, {1.35, 0.0, 1.93, 1.93}},                     // P (1, 2)
 };
 
 const char* const groups[] = {"H", "Li", "BH3", "BF3"};
@@ -236,6 +242,12 @@ const Fixture fixtures[] = {
          expect_atom(job, 3, "B", {0.0, 0.0, 1.275 + 2.0});
          expect_boron_group(job, {0.0, 0.0, 1.275}, 2.0, "F", 1.46);
      }},
+    // PH3 at its real P-H length: PH4+, tetrahedral about the stand-in H2.
+    {"bare_site_phosphine_h",
+     [](const Job& job) {
+         EXPECT_EQ(job.charge, "1 1");
+         expect_placement(molecules[5], job, 5, 1.35);
+     }},
     {"bare_site_phosphine_short_bh3",
      [](const Job& job) {
          expect_placement(molecules[4], job, 5, 1.93);
@@ -272,11 +284,9 @@ const Fixture fixtures[] = {
      }},
 };
 
-// Stops: phosphine at its usual geometry (P-H 1.42 is beyond the P-H bond
-// limit of 1.40, so no hydrogen is bonded and there is nothing to stand in),
-// the squeezed phosphine with lithium (P (1, 2) not in the lithium table),
-// and water without the option.
-const char* const stops[] = {"bare_site_phosphine_h", "bare_site_phosphine_short_li", "water_h_without_bare_sites"};
+// Stops: the squeezed phosphine with lithium (P (1, 2) not in the lithium
+// table), and water without the option.
+const char* const stops[] = {"bare_site_phosphine_short_li", "water_h_without_bare_sites"};
 
 TEST(BareSites, Fixtures) {
     for (const Fixture& f : fixtures) {

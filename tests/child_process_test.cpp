@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,40 @@ TEST(ChildProcess, AChildPastItsTimeIsStopped) {
     EXPECT_GE(result.seconds, 0.3);
     EXPECT_LT(result.seconds, 10.0);
     EXPECT_EQ(child_end_text(result, 0.3), "took longer than the time limit of 0.3 s and was stopped");
+}
+
+// sbatch, squeue and scontrol: the answer on standard output is kept in
+// memory, the child runs in the folder given (or ours), and it is told how
+// it ended in the words of submit's messages.
+TEST(ChildProcess, KeepsStandardOutputWhenNoFileIsNamed) {
+    const Scratch scratch;
+    const ChildResult here = run_child({"sh", "-c", "printf '%s\\n' \"$1\"; pwd; exit 2", "sh", "a b"}, scratch.path);
+    EXPECT_EQ(here.end, ChildEnd::exited);
+    EXPECT_FALSE(succeeded(here));
+    EXPECT_EQ(here.output, "a b\n" + std::filesystem::canonical(scratch.path).string() + "\n");
+    EXPECT_EQ(how_it_ended(here), "exit status 2");
+    const ChildResult ours = run_child({"pwd"}, "");
+    EXPECT_TRUE(succeeded(ours));
+    EXPECT_EQ(ours.output, std::filesystem::current_path().string() + "\n");
+    // More than a pipe holds, read while the child still writes.
+    const ChildResult big = run_child({"head", "-c", "200000", "/dev/zero"}, "");
+    EXPECT_TRUE(succeeded(big));
+    EXPECT_EQ(big.output.size(), 200000u);
+    const ChildResult killed = run_child({"sh", "-c", "kill -9 $$"}, "");
+    EXPECT_EQ(how_it_ended(killed), "signal 9");
+    const ChildResult missing = run_child({"no-such-program-adductprep"}, "");
+    EXPECT_EQ(missing.end, ChildEnd::not_started);
+    EXPECT_EQ(missing.code, ENOENT);
+}
+
+TEST(ChildProcess, AChildKeptInMemoryIsStoppedPastItsTime) {
+    ChildRun run;
+    run.arguments = {"sh", "-c", "echo started; exec sleep 30"};
+    run.time_limit = 0.3;
+    const ChildResult result = run_child(run);
+    EXPECT_EQ(result.end, ChildEnd::timed_out);
+    EXPECT_EQ(result.output, "started\n");
+    EXPECT_LT(result.seconds, 10.0);
 }
 
 TEST(ChildProcess, AMissingProgramIsNotStartedAndNotFound) {

@@ -97,22 +97,52 @@ TEST(Contacts, ClosestContactLeavesOutTheBondsTheRunMade) {
     EXPECT_EQ(contact->placed, 5);  // job lines: O1, C2, C4 (3), B (4), h1 (5)
     EXPECT_EQ(contact->other, 3);
 
-    // Without C4 the nearest is a substituent to the site (the B-H and
-    // site-B bonds and the H-H distances within the group, all shorter,
-    // still left out): h2 at sqrt(3.61 + 0.36 + 0.81) = 2.1863, before h3
-    // at the same distance.
+    // Without C4, the substituents to the site O1 (2.186, 1,3 through the
+    // new bond) and the boron to the site's neighbour C2 (2.94, also 1,3)
+    // are left out too: the nearest is h2 to C2 at sqrt(3.3^2 + 0.6^2 +
+    // 0.9^2) = sqrt(12.06) = 3.4728, before h3 at the same distance and h1
+    // at sqrt(12.1).
     g.molecule = molecule_of({{"O", {}}, {"C", {-1.4, 0, 0}}, {"H", {0.2, 0.9, 0}}});
     const std::optional<Contact> without = closest_contact(g);
     ASSERT_TRUE(without.has_value());
-    EXPECT_NEAR(without->distance, std::sqrt(3.61 + 0.36 + 0.81), 1e-12);
+    EXPECT_NEAR(without->distance, std::sqrt(12.06), 1e-12);
     EXPECT_EQ(without->placed, 5);  // job lines: O1, C2, B (3), h1 (4), h2 (5)
-    EXPECT_EQ(without->other, 1);
+    EXPECT_EQ(without->other, 2);
+}
+
+TEST(Contacts, ClosestContactLeavesOutOneThreePairsThroughTheNewBond) {
+    // BH3 on the nitrogen of a methylamine-like N1 (C2 1.47 away along -x,
+    // H3 on N1): the borane's hydrogens against N1 and the boron against C2
+    // and H3 are 1,3 pairs through the N-B bond. C4, bonded to nothing the
+    // run made, lies 1.6 from the boron: the contact, and a close one.
+    Outcome g = geometry_of({{"N", {}}, {"C", {-1.47, 0, 0}}, {"H", {0.3, 0.95, 0}}, {"C", {1.58, -1.6, 0}}});
+    const Vec3 b = {1.58, 0, 0};
+    g.added = {{"B", b}, {"H", {1.97, 1.11, 0}}, {"H", {1.97, -0.56, 0.96}}, {"H", {1.97, -0.56, -0.96}}};
+    const std::optional<Contact> contact = closest_contact(g);
+    ASSERT_TRUE(contact.has_value());
+    // h7 and h8 to C4: sqrt(0.39^2 + 1.04^2 + 0.96^2) = 1.468, nearer than
+    // B-C4 (1.6); h7 comes first.
+    EXPECT_NEAR(contact->distance, std::sqrt(0.39 * 0.39 + 1.04 * 1.04 + 0.96 * 0.96), 1e-12);
+    EXPECT_EQ(contact->placed, 7);  // N1, C2, H3, C4, B5, h6, h7
+    EXPECT_EQ(contact->other, 4);
+    EXPECT_LT(contact->distance, close_contact_limit);
+
+    // Without C4: B to H3 is sqrt(1.28^2 + 0.95^2) = 1.594, 1,3 through the
+    // new bond, and left out; so are h to N1 (about 2.2). The nearest is h6
+    // to H3: sqrt(1.67^2 + 0.16^2) = 1.6776.
+    g.molecule = molecule_of({{"N", {}}, {"C", {-1.47, 0, 0}}, {"H", {0.3, 0.95, 0}}});
+    const std::optional<Contact> without = closest_contact(g);
+    ASSERT_TRUE(without.has_value());
+    EXPECT_NEAR(without->distance, std::sqrt(1.67 * 1.67 + 0.16 * 0.16), 1e-12);
+    EXPECT_EQ(without->placed, 5);  // N1, C2, H3, B4, h5
+    EXPECT_EQ(without->other, 3);
 }
 
 TEST(Contacts, ClosestContactOfMovedHydrogensLeavesOutTheirSite) {
     // A proton on N1 along +z; H3 moved to 1.0 from N1 and 1.3 from C2. The
-    // N-H bonds (site to proton, site to moved hydrogen) do not count; the
-    // proton to the moved hydrogen (1.41) and H3 to C2 (1.3) do.
+    // N-H bonds (site to proton, site to moved hydrogen) and the proton to
+    // the moved hydrogen (1.41, 1,3 through the new bond) do not count; H3
+    // to C2 (1.3) does.
     Outcome g = geometry_of({{"N", {}}, {"C", {1.3, 1.0, 0}}, {"H", {0, 1.0, 0}}});
     g.moved_hydrogens = {3};
     g.added = {{"H", {0, 0, 1.0}}};

@@ -261,10 +261,11 @@ TEST(Neighbours, Fixtures) {
     const testing::Fixture fixtures[] = {
         // Removing the hydrogen of a carbon with four carbon neighbours: the
         // valence is not checked when nothing is placed, and a text that
-        // names no group consults no table. One atom fewer, charge -1.
+        // names no group consults no table. One atom fewer, charge -1; five
+        // carbons and the extra electron hold 31 electrons, a doublet.
         {"n_crowded_carbon_remove",
          [](const Job& job) {
-             EXPECT_EQ(job.charge, "-1 1");
+             EXPECT_EQ(job.charge, "-1 2");
              ASSERT_EQ(job.atoms.size(), 5u);
              for (const auto& atom : job.atoms) EXPECT_EQ(atom.symbol, "C");
          }},
@@ -280,10 +281,12 @@ TEST(Neighbours, Fixtures) {
          }},
         // Br and I are reported in each of the two heavy passes, wherever they
         // lie; the proton still goes on the outward bisector of C-O-H (a
-        // right angle here), 0.96 from the oxygen.
+        // right angle here), 0.96 from the oxygen. O, Br, C, I, H and the
+        // proton less its charge: 8 + 35 + 6 + 53 + 1 + 1 - 1 = 103
+        // electrons, a doublet.
         {"n_bromine_and_iodine",
          [](const Job& job) {
-             EXPECT_EQ(job.charge, "1 1");
+             EXPECT_EQ(job.charge, "1 2");
              const double d = 0.96 / std::sqrt(2.0);
              testing::expect_atom(job, 6, "H", {d, d, 0.0});
          }},

@@ -152,9 +152,11 @@ const Fixture fixtures[] = {
      }},
     // With the fluorine on the -y side instead, BF3 avoids it and takes d1,
     // the hydrogen d2.
+    // The skeleton N, C, C, H, F with BF3: 7 + 6 + 6 + 1 + 9 + 32 = 61
+    // electrons, a doublet.
     {"two_heavy_one_hydrogen_dimethylamine_bf3",
      [](const Job& job) {
-         EXPECT_EQ(job.charge, "0 1");
+         EXPECT_EQ(job.charge, "0 2");
          expect_atom(job, 4, "H", {0.0, -sin_t, cos_t});
          expect_atom(job, 6, "B", Vec3{0.0, sin_t, cos_t} * 1.58);
          expect_boron_group(job, {0.0, 0.0, 0.0}, 1.58, "F", 1.46);
@@ -222,9 +224,10 @@ const Fixture fixtures[] = {
          expect_atom(job, 3, "H", {0.36, 1.03, 0.0});
          expect_atom(job, 6, "H", {1.1, 0.0, 0.0});
      }},
+    // C2H3 with BH3: 6 + 6 + 3 + 8 = 23 electrons, a doublet.
     {"three_hydrogens_ethane_bh3",
      [](const Job& job) {
-         EXPECT_EQ(job.charge, "0 1");
+         EXPECT_EQ(job.charge, "0 2");
          expect_atom(job, 6, "B", {2.0, 0.0, 0.0});
          expect_boron_group(job, {0.0, 0.0, 0.0}, 2.0, "H", 1.18);
      }},

@@ -26,9 +26,10 @@ using testing::Fixture;
 
 // The methyl hydrogens 3, 4, 5 of an ethane skeleton lie 3.98, 2.41 and 4.07
 // from an oxygen; the carbons weigh nothing. Removal only: charge -1, the
-// other atoms unchanged, nothing added.
+// other atoms unchanged, nothing added. C2H2O and the extra electron hold
+// 6 + 6 + 1 + 1 + 8 + 1 = 23 electrons: a doublet.
 void expect_methyl_without(const Job& job, Vec3 first_left, Vec3 second_left) {
-    EXPECT_EQ(job.charge, "-1 1");
+    EXPECT_EQ(job.charge, "-1 2");
     ASSERT_EQ(job.atoms.size(), 5u);
     expect_atom(job, 1, "C", {0.0, 0.0, 0.0});
     expect_atom(job, 3, "H", first_left);
@@ -83,18 +84,20 @@ const Fixture fixtures[] = {
     {"m2_phosphine_bh3_missing_key", [](const Job& job) { EXPECT_TRUE(job.atoms.empty()); }},
     // Methylamine skeleton, N-H 1.044 along (0.3, -0.8, 0.6) and N-H 1.0
     // along (0, 0.6, 0.8): only the nitrogen weighs, so the nearer hydrogen
-    // 4 has the larger sum. Lithium replaces it at 1.93 on its axis.
+    // 4 has the larger sum. Lithium replaces it at 1.93 on its axis. The
+    // skeleton N, C, H, Li holds 7 + 6 + 1 + 3 = 17 electrons: a doublet.
     {"m2_methylamine_li_replace",
      [](const Job& job) {
-         EXPECT_EQ(job.charge, "0 1");
+         EXPECT_EQ(job.charge, "0 2");
          ASSERT_EQ(job.atoms.size(), 4u);
          expect_atom(job, 3, "H", {0.3, -0.8, 0.6});
          expect_atom(job, 4, "Li", {0.0, 0.6 * 1.93, 0.8 * 1.93});
      }},
-    // BH3 replaces the farther hydrogen 3 at 1.58 on its axis.
+    // BH3 replaces the farther hydrogen 3 at 1.58 on its axis; N, C, H, BH3
+    // and the extra electron: 7 + 6 + 1 + 8 + 1 = 23 electrons, a doublet.
     {"m2_methylamine_bh3_replace",
      [](const Job& job) {
-         EXPECT_EQ(job.charge, "-1 1");
+         EXPECT_EQ(job.charge, "-1 2");
          ASSERT_EQ(job.atoms.size(), 7u);
          expect_atom(job, 3, "H", {0.0, 0.6, 0.8});
          expect_atom(job, 4, "B", unit(Vec3{0.3, -0.8, 0.6}) * 1.58);

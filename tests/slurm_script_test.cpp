@@ -41,7 +41,7 @@ TEST(SbatchScript, ArraySizeAndThrottle) {
     for (const auto& c : cases) {
         SlurmOptions options;
         options.max_running = c.max_running;
-        const std::string text = sbatch_script_text(options, c.jobs, "/scans/run1");
+        const std::string text = sbatch_script_text(options, c.jobs);
         EXPECT_TRUE(has_line(text, c.array_line)) << c.jobs << " jobs, throttle " << c.max_running << ":\n" << text;
         EXPECT_TRUE(text.starts_with("#!/bin/bash\n"));
     }
@@ -53,10 +53,10 @@ TEST(SbatchScript, OptionsBecomeSbatchLines) {
     options.memory = "1012M";
     options.partition = "short";
     options.time = "2-00:00:00";
-    const std::string text = sbatch_script_text(options, 5, "/scans/run1");
+    const std::string text = sbatch_script_text(options, 5);
     for (const char* line : {"#SBATCH --cpus-per-task=8", "#SBATCH --mem=1012M", "#SBATCH --partition=short",
                              "#SBATCH --time=2-00:00:00", "#SBATCH --ntasks=1", "set -euo pipefail",
-                             "cd -- '/scans/run1'", "'g16' < \"$name\" > \"${name%.*}.log\""}) {
+                             "#SBATCH --job-name=adductprep", "'g16' < \"$job\" > \"${job%.*}.log\""}) {
         EXPECT_TRUE(has_line(text, line)) << "missing: " << line << "\n" << text;
     }
     // Slurm's own record must not be the Gaussian output.
@@ -64,7 +64,7 @@ TEST(SbatchScript, OptionsBecomeSbatchLines) {
     EXPECT_NE(text.find("#SBATCH --output=slurm-%A_%a.out"), std::string::npos);
 
     // Left to the cluster's defaults when not given.
-    const std::string plain = sbatch_script_text(SlurmOptions{}, 5, "/scans/run1");
+    const std::string plain = sbatch_script_text(SlurmOptions{}, 5);
     for (const char* option : {"--mem", "--partition", "--time"}) {
         EXPECT_EQ(plain.find(option), std::string::npos) << option << " written without a value";
     }
@@ -72,10 +72,13 @@ TEST(SbatchScript, OptionsBecomeSbatchLines) {
     // Every #SBATCH line comes before the first command: sbatch stops reading them there.
     const auto last_option = text.rfind("#SBATCH");
     EXPECT_LT(last_option, text.find("set -euo pipefail"));
+    // The folder is found when the task runs, never written in.
+    EXPECT_EQ(text.find("cd -- '/"), std::string::npos);
+    EXPECT_EQ(plain.find("GAUSS_SCRDIR"), std::string::npos);
 }
 
 TEST(JobsList, OneFilePerLine) {
-    EXPECT_EQ(jobs_list_text({"a.com", "sub dir/b c.com", "x'y.com"}), "a.com\nsub dir/b c.com\nx'y.com\n");
+    EXPECT_EQ(jobs_list_text({"a.com", "b c.com", "x'y.com"}), "a.com\nb c.com\nx'y.com\n");
     EXPECT_EQ(jobs_list_text({}), "");
 }
 
@@ -90,9 +93,10 @@ void write_all(const fs::path& path, const std::string& text) {
 
 // Runs task `task` of the script with bash, as Slurm would, and returns the
 // exit status (shell_quoted is checked on its own below).
-int run_task(const fs::path& script, int task) {
-    const std::string command = "SLURM_ARRAY_TASK_ID=" + std::to_string(task) + " bash " +
-                                shell_quoted(script.string()) + " > " + shell_quoted(script.string() + ".out") + " 2>&1";
+int run_task(const fs::path& script, int task, const std::string& offset = "") {
+    const std::string command = "cd / && SLURM_ARRAY_TASK_ID=" + std::to_string(task) + " bash " +
+                                shell_quoted(script.string()) + " " + offset + " > " +
+                                shell_quoted(script.string() + ".out") + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -100,38 +104,143 @@ int run_task(const fs::path& script, int task) {
 // The script executed: a folder and a program path with blanks and an
 // apostrophe, job file names with blanks, $, backquotes and a leading dash.
 // The stand-in program copies its standard input to its output and notes
-// its working directory, so each .log shows which job ran and where.
-TEST(SbatchScript, TaskRunsItsLineInTheJobFilesFolder) {
+// its working directory and arguments, so each .log shows which job ran,
+// where and how. The task is started from another folder, as by hand.
+TEST(SbatchScript, TaskRunsItsLineInTheScanFolder) {
     const fs::path folder = fs::temp_directory_path() / ("adductprep slurm 'test' " + std::to_string(::getpid()));
     fs::remove_all(folder);
-    fs::create_directories(folder / "sub dir");
+    fs::create_directories(folder);
     const fs::path program = folder / "fake g16's";
-    write_all(program, "#!/bin/sh\necho \"ran in $(pwd)\"\ncat\n");
+    write_all(program, "#!/bin/sh\necho \"ran in $(pwd) with [$*] scratch ${GAUSS_SCRDIR:-none}\"\ncat\n");
     fs::permissions(program, fs::perms::owner_all);
 
-    const std::vector<std::string> jobs = {"plain.com", "sub dir/$HOME `id` x.com", "-dash.inp", "noext"};
-    for (const auto& job : jobs) write_all(folder / job, "input of " + job + "\n");
+    const std::vector<std::string> jobs = {"plain.com", "$HOME `id` x.com", "-dash.inp", "noext", "sub/x.com"};
+    for (const auto& job : jobs) {
+        if (job.find('/') == std::string::npos) write_all(folder / job, "input of " + job + "\n");
+    }
     write_all(folder / "jobs.list", jobs_list_text(jobs));
     SlurmOptions options;
-    options.program = program.string();
-    write_all(folder / "jobs.sbatch", sbatch_script_text(options, jobs.size(), folder.string()));
+    options.program = {program.string(), "-m=1GB", "two words"};
+    options.setup = {"export FROM_SETUP=yes", "unset_variable_is_fine=$NOT_SET_ANYWHERE"};
+    write_all(folder / "jobs.sbatch", sbatch_script_text(options, jobs.size()));
 
     ASSERT_EQ(run_task(folder / "jobs.sbatch", 2), 0) << read_all(folder / "jobs.sbatch.out");
-    const fs::path log2 = folder / "sub dir" / "$HOME `id` x.log";
-    EXPECT_EQ(read_all(log2), "ran in " + (folder / "sub dir").string() + "\ninput of sub dir/$HOME `id` x.com\n");
+    const fs::path log2 = folder / "$HOME `id` x.log";
+    EXPECT_EQ(read_all(log2), "ran in " + folder.string() + " with [-m=1GB two words] scratch none\ninput of $HOME `id` x.com\n");
     EXPECT_FALSE(fs::exists(folder / "plain.log")) << "task 2 ran line 1 too";
 
     ASSERT_EQ(run_task(folder / "jobs.sbatch", 3), 0) << read_all(folder / "jobs.sbatch.out");
-    EXPECT_EQ(read_all(folder / "-dash.log"), "ran in " + folder.string() + "\ninput of -dash.inp\n");
+    EXPECT_EQ(read_all(folder / "-dash.log"), "ran in " + folder.string() + " with [-m=1GB two words] scratch none\ninput of -dash.inp\n");
     ASSERT_EQ(run_task(folder / "jobs.sbatch", 4), 0) << read_all(folder / "jobs.sbatch.out");
     EXPECT_TRUE(fs::exists(folder / "noext.log"));
+    // The offset argument: task 1 of an array starting after line 3 runs line 4.
+    fs::remove(folder / "noext.log");
+    ASSERT_EQ(run_task(folder / "jobs.sbatch", 1, "3"), 0) << read_all(folder / "jobs.sbatch.out");
+    EXPECT_TRUE(fs::exists(folder / "noext.log"));
 
-    // A task beyond the list fails instead of running nothing quietly.
+    // A line that leads out of the folder is refused by the task itself.
     EXPECT_NE(run_task(folder / "jobs.sbatch", 5), 0);
+    EXPECT_NE(read_all(folder / "jobs.sbatch.out").find("is not a job file name"), std::string::npos);
+    // A task beyond the list fails instead of running nothing quietly.
+    EXPECT_NE(run_task(folder / "jobs.sbatch", 6), 0);
     // A failing program fails the task (set -e), so Slurm reports it.
     fs::remove(folder / "plain.com");
     EXPECT_NE(run_task(folder / "jobs.sbatch", 1), 0);
     fs::remove_all(folder);
+}
+
+// --scratch: the task makes its own folder under the one given (with a
+// variable expanded when the task runs), hands it to Gaussian as
+// GAUSS_SCRDIR, and removes it at the end, also when the program fails.
+TEST(SbatchScript, ScratchFolderMadeAndRemovedByTheTask) {
+    const fs::path folder = fs::temp_directory_path() / ("adductprep-scratch-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "scratch");
+    write_all(folder / "program", "#!/bin/sh\necho \"$GAUSS_SCRDIR\"; test -d \"$GAUSS_SCRDIR\" && touch \"$GAUSS_SCRDIR/Gau-1.rwf\"\ncat >/dev/null\n");
+    fs::permissions(folder / "program", fs::perms::owner_all);
+    write_all(folder / "a.com", "x\n");
+    write_all(folder / "jobs.list", "a.com\n");
+    SlurmOptions options;
+    options.program = {(folder / "program").string()};
+    options.scratch = "$SCRATCH_ROOT/scratch";
+    write_all(folder / "jobs.sbatch", sbatch_script_text(options, 1));
+    const std::string command = "SCRATCH_ROOT=" + shell_quoted(folder.string()) + " SLURM_ARRAY_JOB_ID=77 SLURM_ARRAY_TASK_ID=1 bash " +
+                                shell_quoted((folder / "jobs.sbatch").string()) + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_all(folder / "a.log"), (folder / "scratch" / "adductprep-77-1").string() + "\n");
+    EXPECT_TRUE(fs::is_empty(folder / "scratch")) << "the task's scratch folder was left behind";
+    fs::remove_all(folder);
+}
+
+TEST(ArrayParts, EachWithinTheLimitInOrder) {
+    struct Case {
+        std::size_t first_line, jobs;
+        long max_array_size;
+        std::vector<std::pair<std::size_t, std::size_t>> parts;  // offset, size
+    };
+    // Slurm's task ids must stay below MaxArraySize: 1001 allows ids 1..1000.
+    const std::vector<Case> cases = {
+        {1, 1780, 1001, {{0, 1000}, {1000, 780}}},
+        {1, 1000, 1001, {{0, 1000}}},
+        {1, 1001, 1001, {{0, 1000}, {1000, 1}}},
+        {1, 7, 3, {{0, 2}, {2, 2}, {4, 2}, {6, 1}}},
+        {5, 3, 1001, {{4, 3}}},  // after four lines still queued
+        {1, 1, 2, {{0, 1}}},
+    };
+    for (const auto& c : cases) {
+        const auto parts = array_parts(c.first_line, c.jobs, c.max_array_size);
+        std::vector<std::pair<std::size_t, std::size_t>> got;
+        for (const auto& p : parts) got.emplace_back(p.offset, p.size);
+        EXPECT_EQ(got, c.parts) << c.jobs << " jobs from line " << c.first_line << ", MaxArraySize " << c.max_array_size;
+    }
+}
+
+TEST(SbatchArguments, OffsetAsArgumentAndComment) {
+    SlurmOptions options;
+    EXPECT_EQ(sbatch_arguments(options, {0, 1000}), (std::vector<std::string>{"sbatch", "--parsable", "jobs.sbatch"}));
+    options.max_running = 4;
+    EXPECT_EQ(sbatch_arguments(options, {1000, 780}),
+              (std::vector<std::string>{"sbatch", "--parsable", "--array=1-780%4",
+                                        "--comment=adductprep jobs.list offset 1000", "jobs.sbatch", "1000"}));
+}
+
+TEST(SlurmAnswers, MaxArraySizeFromScontrol) {
+    EXPECT_EQ(max_array_size("MaxArraySize            = 1001\nMaxJobCount             = 10000\n"), 1001);
+    EXPECT_EQ(max_array_size("Configuration data as of 2026-12-13T20:00:00\nAccountingStorageType = none\n"
+                             "MaxArraySize = 4\n"),
+              4);
+    EXPECT_FALSE(max_array_size("MaxJobCount = 10000\n"));
+    EXPECT_FALSE(max_array_size("MaxArraySize = lots\n"));
+    EXPECT_FALSE(max_array_size("MaxArraySizeX = 5\n"));
+}
+
+// squeue -h -o '%F|%K|%k': a running task, a pending range with a throttle,
+// a list, an array submitted with an offset, and a job that is no array.
+TEST(SlurmAnswers, QueuedLinesFromSqueue) {
+    const std::string answer =
+        "40|3|(null)\n"
+        "40|[4-6%2]|(null)\n"
+        "41|1,3-4|adductprep jobs.list offset 1000\n"
+        "42|N/A|(null)\n";
+    EXPECT_EQ(queued_lines(answer), (std::vector<std::size_t>{3, 4, 5, 6, 1001, 1003, 1004}));
+    EXPECT_TRUE(queued_lines("").empty());
+}
+
+TEST(ScratchFolder, VariablesOnlyAsNames) {
+    for (const char* good : {"/scratch", "$TMPDIR", "/scratch/$USER/g16", "${TMPDIR}/x", "/a_b-c.d+e,f:g@h%i=j"}) {
+        EXPECT_FALSE(scratch_problem(good)) << good;
+    }
+    for (const char* bad : {"", "$(id)", "/tmp/`id`", "/tmp/a b", "/tmp;rm", "${TMPDIR", "$", "/x/$1", "~/x", "\"q\""}) {
+        EXPECT_TRUE(scratch_problem(bad)) << bad;
+    }
+}
+
+TEST(FolderJobName, SameFolderSameNameOtherFolderOther) {
+    const std::string name = folder_job_name("/home/me/scans/run1");
+    EXPECT_EQ(name.size(), std::string("adductprep-").size() + 12);
+    EXPECT_TRUE(name.starts_with("adductprep-"));
+    EXPECT_EQ(name, folder_job_name("/home/me/scans/run1"));
+    EXPECT_NE(name, folder_job_name("/home/me/scans/run2"));
 }
 
 TEST(SbatchScript, ShellQuotingRoundTrips) {

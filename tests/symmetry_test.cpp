@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "formats/xyz_format.hpp"
 #include "chemistry_support.hpp"
 
 namespace adductprep {
@@ -86,6 +90,8 @@ std::vector<std::vector<std::int32_t>> partition(const std::vector<std::int32_t>
 
 using Partition = std::vector<std::vector<std::int32_t>>;
 
+char symbol_of(const Molecule& m, std::int32_t atom) { return symbol(m, atom)[0]; }
+
 TEST(SymmetryClasses, PyridineMirrorsThroughTheNitrogenAndC4) {
     // One nitrogen; C2/C6, C3/C5 and their hydrogens pair up; C4 and H9 lie on the mirror.
     EXPECT_EQ(partition(symmetry_classes(pyridine())),
@@ -130,6 +136,51 @@ TEST(SymmetryClasses, UnknownElementsAreUnbondedAndKeptApartBySymbol) {
                                     {"O", {-1.0, 0, 0}}, {"H", {-1.3, 0.9, 0}}});
     EXPECT_EQ(partition(symmetry_classes(m)), (Partition{{1}, {2, 4}, {3, 5}}));
 }
+
+// A molecule of tests/fixtures/molecules (built from SMILES by from_smiles.py).
+Molecule fixture_molecule(const std::string& name) {
+    std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/molecules/" + name + ".xyz");
+    std::stringstream text;
+    text << in.rdbuf();
+    MoleculeFile file = read_xyz(name, text.str());
+    EXPECT_FALSE(file.error);
+    EXPECT_EQ(file.molecules.size(), 1u);
+    return file.molecules.empty() ? Molecule{} : file.molecules.front().molecule;
+}
+
+// Class sizes of the atoms with `symbol`, ascending.
+std::vector<std::size_t> class_sizes(const Molecule& m, const std::vector<std::int32_t>& classes, char symbol) {
+    std::vector<std::size_t> sizes;
+    for (const auto& group : partition(classes)) {
+        if (!group.empty() && symbol_of(m, group.front()) == symbol) sizes.push_back(group.size());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+TEST(SymmetryClasses, CuneaneHasThreeCarbonOrbits) {
+    // Cuneane (C8H8): every carbon has three carbon neighbours and one
+    // hydrogen, so neighbour counts never split them; its symmetry (C2v)
+    // exchanges the carbons in orbits of 2, 2 and 4 (the two carbons shared by
+    // the two three-rings, the two bridging ones, and the four others), and
+    // the hydrogens follow their carbons.
+    const Molecule m = fixture_molecule("cuneane");
+    ASSERT_EQ(m.atom_count, 16);
+    const std::vector<std::int32_t> classes = symmetry_classes(m);
+    EXPECT_EQ(class_sizes(m, classes, 'C'), (std::vector<std::size_t>{2, 2, 4}));
+    EXPECT_EQ(class_sizes(m, classes, 'H'), (std::vector<std::size_t>{2, 2, 4}));
+}
+
+TEST(SymmetryClasses, TwoCrownEthersInOneFrameKeepTheirOxygensApart) {
+    // 12-crown-4 and 15-crown-5 side by side: every oxygen sits between two
+    // CH2 groups, but no symmetry maps a 12-ring oxygen onto a 15-ring one.
+    const Molecule m = fixture_molecule("crown_ethers");
+    const std::vector<std::int32_t> classes = symmetry_classes(m);
+    EXPECT_EQ(class_sizes(m, classes, 'O'), (std::vector<std::size_t>{4, 5}));
+    EXPECT_EQ(class_sizes(m, classes, 'C'), (std::vector<std::size_t>{8, 10}));
+}
+
+TEST(SymmetryClasses, EmptyMoleculeHasNoClasses) { EXPECT_TRUE(symmetry_classes(Molecule{}).empty()); }
 
 TEST(SymmetryClasses, MembersListTheAtomFirst) {
     const std::vector<std::int32_t> classes = symmetry_classes(pyridine());

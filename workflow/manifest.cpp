@@ -2,22 +2,23 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "formats/csv.hpp"
+#include "formats/shown.hpp"
 
 namespace adductprep {
 
 namespace {
 
-constexpr std::size_t column_count = 20;
-constexpr std::size_t columns_without_relax = 17;
+constexpr std::size_t column_count = 21;
 
 std::array<std::string*, column_count> columns_of(ManifestRow& row) {
     return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
-            &row.closest_contact, &row.status, &row.message, &row.relax_status,
-            &row.relax_energy_hartree, &row.relax_bond_length};
+            &row.closest_contact, &row.status, &row.message, &row.job_sha256,
+            &row.relax_status, &row.relax_energy_hartree, &row.relax_bond_length};
 }
 
 // One record split into fields, starting at `at`; moves `at` past the
@@ -82,6 +83,18 @@ std::variant<std::vector<std::string>, ManifestError> read_record(RecordReader& 
 
 }  // namespace
 
+std::optional<std::string> file_name_problem(std::string_view file) {
+    if (file.empty()) return "is empty";
+    if (file.find('/') != std::string_view::npos)
+        return "is not a plain name in the manifest's folder (it holds a slash)";
+    if (file == "." || file == "..") return "is not a file name";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return "holds a control byte";
+    }
+    return std::nullopt;
+}
+
 std::string manifest_text(const std::vector<ManifestRow>& rows) {
     std::string out(manifest_header);
     out += '\n';
@@ -103,8 +116,18 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-    const std::size_t columns = header == manifest_header_without_relax ? columns_without_relax : column_count;
-    if (header != manifest_header && header != manifest_header_without_relax)
+    // Older manifests lack the last columns: job_sha256 and the relax
+    // columns came later, each appended at the end.
+    constexpr std::array<std::pair<std::string_view, std::size_t>, 3> known_headers{{
+        {manifest_header, column_count},
+        {manifest_header_without_relax, column_count - 3},
+        {manifest_header_without_digest, column_count - 4},
+    }};
+    std::size_t fields_expected = 0;
+    for (const auto& [known, count] : known_headers) {
+        if (header == known) fields_expected = count;
+    }
+    if (fields_expected == 0)
         return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
     reader.line = 2;
@@ -114,12 +137,16 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
         auto record = read_record(reader);
         if (auto* error = std::get_if<ManifestError>(&record)) return *error;
         auto& fields = std::get<std::vector<std::string>>(record);
-        if (fields.size() != columns)
+        if (fields.size() != fields_expected)
             return ManifestError{line, std::to_string(fields.size()) + " fields, expected " +
-                                           std::to_string(columns)};
+                                           std::to_string(fields_expected)};
         ManifestRow row;
-        const auto cells = columns_of(row);
-        for (std::size_t i = 0; i < columns; ++i) *cells[i] = std::move(fields[i]);
+        const auto columns = columns_of(row);
+        for (std::size_t i = 0; i < fields_expected; ++i) *columns[i] = std::move(fields[i]);
+        if (!row.file.empty()) {
+            if (const auto problem = file_name_problem(row.file))
+                return ManifestError{line, "the file '" + on_one_line(row.file) + "' " + *problem};
+        }
         rows.push_back(std::move(row));
     }
     return rows;

@@ -2,6 +2,7 @@
 // manifest.csv: one row per job a scan asked for (written or refused), read
 // back by `collect` and `submit`. RFC 4180 quoting: a field holding a comma,
 // a quotation mark or a line end is quoted, with quotation marks doubled.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,11 +12,18 @@ namespace adductprep {
 
 inline constexpr std::string_view manifest_header =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
-    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,"
+    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256,"
     "relax_status,relax_energy_hartree,relax_bond_length";
+
 // The header of manifests written before relaxations were recorded: read
 // with the three relax columns empty.
 inline constexpr std::string_view manifest_header_without_relax =
+    "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
+    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256";
+
+// The header of manifests written before the job_sha256 column: still read
+// (their rows have no digest), and rewritten with the columns by a later scan.
+inline constexpr std::string_view manifest_header_without_digest =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
     "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message";
 
@@ -38,6 +46,7 @@ struct ManifestRow {
     std::string closest_contact;      // e.g. "1.843 F12-H5"
     std::string status;               // written or refused
     std::string message;              // the refusal's record, why an acid has no job, why a relaxation failed or moved
+    std::string job_sha256;           // SHA-256 of the job file as the scan wrote it; empty without a job
     std::string relax_status;         // scan --relax: converged, moved, not converged or failed; else empty
     std::string relax_energy_hartree; // xtb's total energy of the relaxed geometry
     std::string relax_bond_length;    // site to the acid's bonding atom after relaxation, Angstrom
@@ -51,9 +60,16 @@ struct ManifestError {
     std::string reason;
 };
 
-// Rows of a manifest; the header must be exactly `manifest_header` (or the
-// older `manifest_header_without_relax`). Line
-// ends "\n" or "\r\n"; quoted fields may hold line ends.
+// Rows of a manifest; the header must be exactly `manifest_header` (or one
+// of the older `manifest_header_without_relax`,
+// `manifest_header_without_digest`, whose missing columns are read empty).
+// Line ends "\n" or "\r\n"; quoted fields may hold line ends. A row's file
+// must be a plain name in the manifest's folder (see `plain_file_name`): a
+// manifest is input too, and nothing it names may lead outside the folder.
 std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text);
+
+// Why `file` is not a plain file name (empty, a slash, "." or "..", a
+// control byte), or nothing when it is one.
+std::optional<std::string> file_name_problem(std::string_view file);
 
 }  // namespace adductprep

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "chem/donor_sites.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/symmetry.hpp"
 
@@ -12,11 +13,6 @@ namespace adductprep {
 namespace {
 
 bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 && atom <= molecule.atom_count; }
-
-bool is_lewis_base(Element e) {
-    return e == Element::N || e == Element::O || e == Element::P || e == Element::S || e == Element::F ||
-           e == Element::Cl;
-}
 
 bool is_usual_acid_site(Element e) { return e == Element::O || e == Element::N || e == Element::S || e == Element::P; }
 
@@ -74,10 +70,38 @@ std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoic
     std::vector<std::int32_t> sites;
     for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
         const Element e = element(molecule, atom);
-        const bool wanted = choices.sites == SiteChoice::all_heavy ? e != Element::H : is_lewis_base(e);
+        const bool wanted = choices.sites == SiteChoice::all_heavy ? e != Element::H
+                                                                   : donor_site(molecule, atom).verdict == DonorVerdict::donor;
         if (wanted) sites.push_back(atom);
     }
     return sites;
+}
+
+std::string not_offered_note(const Molecule& molecule, std::int32_t atom) {
+    if (!in_range(molecule, atom)) return {};
+    const DonorSite site = donor_site(molecule, atom);
+    const std::string element = trimmed(text(symbol(molecule, atom)));
+    const auto one_decimal = [](double degrees) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::fixed, 1).ptr;
+        return std::string(buffer, end);
+    };
+    const std::string head = "not offered by --sites auto: ";
+    switch (site.verdict) {
+        case DonorVerdict::donor: return {};
+        case DonorVerdict::hydrogen: return head + "a hydrogen";
+        case DonorVerdict::planar_nitrogen:
+            return head + element + " with three neighbours in a plane (angles sum " + one_decimal(site.degrees) +
+                   " degrees) has no lone pair to give";
+        case DonorVerdict::linear_nitrogen:
+            return head + element + " with two neighbours in a line (" + one_decimal(site.degrees) +
+                   " degrees) has no lone pair to give";
+        case DonorVerdict::not_a_donor_element: break;
+    }
+    if (element_of(text(symbol(molecule, atom))) == Element::C) {
+        return head + "a carbon gives a lone pair only with one neighbour and no hydrogen";
+    }
+    return head + (element.empty() ? std::string("this atom") : element) + " is not a donor element";
 }
 
 std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices) {
@@ -130,7 +154,8 @@ std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view st
             const std::string group_name(name_of(group));
             jobs.push_back({JobKind::adduct, site.site, group, request_for(0, site.site, group, choices.bare_sites),
                             site.equivalent, base + "_" + label + "_" + group_name,
-                            with_comment(comment, stem, group_name + " on " + label)});
+                            with_comment(comment, stem, group_name + " on " + label), {}});
+            if (choices.sites == SiteChoice::listed) jobs.back().note = not_offered_note(molecule, site.site);
         }
     }
     if (!choices.anions && !choices.replacements) return jobs;
@@ -143,7 +168,7 @@ std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view st
             // surroundings leaves, the one a base takes first.
             jobs.push_back({JobKind::anion, site.site, Group::H, request_for(1, site.site, Group::H, choices.bare_sites),
                             site.equivalent, base + "_" + label + "_anion",
-                            with_comment(comment, stem, "anion, H+ removed from " + label)});
+                            with_comment(comment, stem, "anion, H+ removed from " + label), {}});
         }
     }
     if (choices.replacements) {
@@ -156,7 +181,7 @@ std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view st
                 jobs.push_back({JobKind::replacement, site.site, group,
                                 request_for(2, site.site, group, choices.bare_sites), site.equivalent,
                                 base + "_" + label + "_" + group_name + "_replace",
-                                with_comment(comment, stem, group_name + " replaces H on " + label)});
+                                with_comment(comment, stem, group_name + " replaces H on " + label), {}});
             }
         }
     }

@@ -38,12 +38,19 @@ struct ScanJob {
     std::vector<std::int32_t> equivalent;   // the site's class, site first
     std::string name;                       // job name without ".com"
     std::string title;
+    std::string note;                       // for the manifest: why --sites auto would not offer the site
 };
 
-// The atoms an adduct can go on: N, O, P, S, F and Cl; every atom but
-// hydrogen; or the atoms listed (numbers out of range included: the
-// chemistry refuses them).
+// The atoms an adduct can go on: those with a lone pair to give (see
+// chem/donor_sites.hpp); every atom but hydrogen; or the atoms listed
+// (numbers out of range included: the chemistry refuses them).
 std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices);
+
+// Why `--sites auto` would not offer `atom`, for an atom asked for by
+// number ("not offered by --sites auto: N with three neighbours in a plane
+// (angles sum 360.0 degrees) has no lone pair to give"); empty when it would,
+// or when the number is not an atom of the molecule.
+std::string not_offered_note(const Molecule& molecule, std::int32_t atom);
 
 // The atoms that can lose a hydrogen: O, N, S and P (or, with
 // `all_acid_sites`, any atom but hydrogen) bearing one within the bond limits.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 
 #include "qm/gaussian/output_log.hpp"
 #include "formats/records.hpp"
@@ -10,6 +11,41 @@
 namespace adductprep {
 
 namespace {
+
+// The routes as the single-deck run writes them, with the placeholder words.
+constexpr std::string_view fixed_first_route = "# method1 ";
+constexpr std::string_view fixed_second_route =
+    "# guess=read geom=allcheck method1 opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=1) Integral(Grid=UltraFineGrid)";
+
+// A route line: the fixed routes as they have always been written (a record
+// longer than 80 columns is cut at column 80, so the second route breaks
+// inside "1/9=1"; Gaussian joins the lines again, and existing files must
+// stay the same). A route with a method or solvent of the user's is broken
+// only at blanks instead, each line a leading blank and at most 79
+// characters, so that no keyword is cut; a single word longer than that
+// keeps a line of its own.
+void write_route(Sink& sink, const std::string& route) {
+    if (route == fixed_first_route || route == fixed_second_route || route.size() + 1 <= record_line_limit) {
+        write_record(sink, {std::string_view(route)});
+        return;
+    }
+    std::string line;
+    std::size_t start = 0;
+    while (start < route.size()) {
+        std::size_t end = route.find(' ', start);
+        if (end == std::string::npos) end = route.size();
+        const std::string_view word(route.data() + start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && 1 + line.size() + 1 + word.size() > record_line_limit) {
+            write_record(sink, {std::string_view(line)});
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) write_record(sink, {std::string_view(line)});
+}
 
 std::string second_route(const JobSettings& settings) {
     return "# guess=read geom=allcheck " + settings.method1 +
@@ -22,7 +58,7 @@ std::string solvation_route(const JobSettings& settings) {
 }
 
 void write_link0(Sink& sink, const JobSettings& settings) {
-    write_record(sink, {"%mem=500MB"});
+    write_record(sink, {"%mem=" + settings.memory});
     write_record(sink, {"%nprocshared=", settings.processor_count});
     write_record(sink, {"%chk=", std::string_view(settings.checkpoint_name)});
 }
@@ -38,7 +74,7 @@ std::string charge_line(const Outcome& geometry) {
 void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& settings) {
     const Molecule& molecule = geometry.molecule;
     write_link0(sink, settings);
-    write_record(sink, {"# " + settings.method1 + " "});
+    write_route(sink, "# " + settings.method1 + " ");
     write_blank(sink);
     write_record(sink, {std::string_view(settings.title)});
     write_blank(sink);
@@ -55,14 +91,14 @@ void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& sett
 
     write_separator_line(sink);
     write_link0(sink, settings);
-    write_record(sink, {second_route(settings)});
+    write_route(sink, second_route(settings));
     write_blank(sink);
     write_record(sink, {"* * F"});
     write_blank(sink);
 
     write_separator_line(sink);
     write_link0(sink, settings);
-    if (settings.solvent_model == 1 || settings.solvent_model == 2) write_record(sink, {solvation_route(settings)});
+    if (settings.solvent_model == 1 || settings.solvent_model == 2) write_route(sink, solvation_route(settings));
     write_record(sink, {"  "});
 }
 

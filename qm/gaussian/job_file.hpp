@@ -20,6 +20,7 @@ struct JobSettings {
     std::string title = "Vuver Title";
     std::string method1 = "method1";   // words the user replaces with a method and basis
     std::string method2 = "method2";
+    std::string memory = "500MB";      // after %mem=, as given (a Gaussian size: number and unit)
 };
 
 // Writes the three jobs of a geometry that was not refused: the molecule's

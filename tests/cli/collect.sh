@@ -34,6 +34,8 @@ job_file CO 0 1 C O
 job_file BH3 0 1 B H H H
 for adduct in CO_C1_BH3 CO_O2_BH3 CO_C1_BH3_water; do job_file "$adduct" 0 1 B H H H C O; done
 job_file CO_C1_H 1 1 C O H
+# The job files, older than their outputs (a newer job file makes its output stale).
+touch -d '1 hour ago' "$scan"/*.com
 # The O-bound adduct: a .out that was killed half-way through its second job.
 { cat "$logs/CDA-BH3CO-sp.log"; head -n 1000 "$logs/CDA-BH3CO-sp.log"; } >"$scan/CO_O2_BH3.out"
 # A water output saved under a CO-BH3 job's name.
@@ -41,7 +43,7 @@ water="$logs/basicGaussian16-water_hf_solvent_pcm.log"
 cat "$water" "$water" "$water" >"$scan/CO_C1_BH3_water.log"
 # Protonated CO: no output yet.
 cat >"$scan/manifest.csv" <<EOT
-$manifest_header
+$manifest_header_without_digest
 CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
 BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
 ,,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job
@@ -162,18 +164,18 @@ mkdir "$empty"
 "$bin" collect "$empty" >/dev/null 2>"$work/err"
 [ $? -eq 65 ] || fail "missing manifest: expected status 65"
 grep -q "manifest.csv': No such file" "$work/err" || fail "missing manifest message: $(cat "$work/err")"
-printf '%s\na.com,a,1\n' "$manifest_header" >"$empty/manifest.csv"
+printf '%s\na.com,a,1\n' "$manifest_header_without_digest" >"$empty/manifest.csv"
 "$bin" collect "$empty" >/dev/null 2>"$work/err"
 [ $? -eq 65 ] || fail "malformed manifest: expected status 65"
 grep -q 'manifest.csv line 2: 3 fields, expected 17' "$work/err" || fail "malformed manifest message: $(cat "$work/err")"
-printf '%s\na.com,a,1,t,molecule,,,,,,,0,1,,,written,\n' "$manifest_header" >"$empty/manifest.csv"
+printf '%s\na.com,a,1,t,molecule,,,,,,,0,1,,,written,\n' "$manifest_header_without_digest" >"$empty/manifest.csv"
 "$bin" collect "$empty" >/dev/null 2>&1
 [ $? -eq 65 ] || fail "unknown kind: expected status 65"
 [ -e "$empty/affinities.csv" ] && fail "affinities.csv written from a bad manifest"
 
 # An output that can not be written: 74, the old table untouched. Root
 # ignores folder permissions, so a directory in the table's place stands in.
-printf '%s\n' "$manifest_header" >"$empty/manifest.csv"
+printf '%s\n' "$manifest_header_without_digest" >"$empty/manifest.csv"
 mkdir "$empty/affinities.csv"
 "$bin" collect "$empty" >/dev/null 2>"$work/err"
 [ $? -eq 74 ] || fail "unwritable output: expected status 74"

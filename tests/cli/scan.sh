@@ -18,31 +18,32 @@ status=$?
 [ "$status" -eq 0 ] || fail "pyridine: status $status: $(cat "$work/err")"
 [ -s "$work/out" ] && fail "pyridine: printed on standard output"
 [ -s "$work/err" ] && fail "pyridine: wrote on standard error (not a terminal): $(cat "$work/err")"
-[ "$(head -n 1 "$work/py/manifest.csv")" = "$scan_manifest_header" ] || fail "manifest header: $(head -n 1 "$work/py/manifest.csv")"
+[ "$(head -n 1 "$work/py/manifest.csv")" = "$manifest_header" ] || fail "manifest header: $(head -n 1 "$work/py/manifest.csv")"
 expected='acid_BF3.com acid_BH3.com acid_Li.com manifest.csv pyridine_N1_BF3.com pyridine_N1_BH3.com pyridine_N1_H.com pyridine_N1_Li.com pyridine_base.com'
 [ "$(cd "$work/py" && ls -A | sort | tr '\n' ' ' | sed 's/ $//')" = "$expected" ] ||
     fail "pyridine files: $(cd "$work/py" && ls -A | tr '\n' ' ')"
 [ "$(wc -l <"$work/py/manifest.csv")" -eq 10 ] || fail "pyridine: expected 9 rows"
 # N1 has two ring carbons and no hydrogen; BF3 gives a neutral adduct.
 row=$(row_of "$work/py/manifest.csv" pyridine_N1_BF3.com)
-[ "$(echo "$row" | cut -d, -f1-14,16-)" = \
+[ "$(echo "$row" | cut -d, -f1-14,16-17,19-)" = \
   'pyridine_N1_BF3.com,pyridine,1,pyridine - BF3 on N1,adduct,1,N,2,0,BF3,,0,1,1,written,,,,' ] ||
     fail "pyridine BF3 row: $row"
 # The closest contact, recomputed from the job file's first geometry: the
 # placed atoms are 12 (B) to 15 (F); their bonds within the group and B-N1
-# do not count.
+# do not count, nor the 1,3 pairs through the new bond: F to N1, and B to
+# N1's ring neighbours C2 and C6.
 contact=$(awk '/^ 0 1$/ { on = 1; next } on && NF == 4 { n++; x[n] = $2; y[n] = $3; z[n] = $4; s[n] = $1; next }
     on { exit }
     END { best = 1e9
           for (p = 12; p <= 15; p++) for (o = 1; o <= 11; o++) {
-              if (p == 12 && o == 1) continue
+              if (o == 1 || (p == 12 && (o == 2 || o == 6))) continue
               d = sqrt((x[p]-x[o])^2 + (y[p]-y[o])^2 + (z[p]-z[o])^2)
               if (d < best) { best = d; bp = p; bo = o } }
           printf "%.3f %s%d-%s%d", best, s[bp], bp, s[bo], bo }' "$work/py/pyridine_N1_BF3.com")
 [ "$(echo "$row" | cut -d, -f15)" = "$contact" ] || fail "closest contact: $(echo "$row" | cut -d, -f15), recomputed $contact"
-grep -qx ',,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job,,,' "$work/py/manifest.csv" ||
+grep -qx ',,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job,,,,' "$work/py/manifest.csv" ||
     fail "no H+ row without a job"
-grep -q '^pyridine_base.com,pyridine,1,pyridine - free molecule,base,,,,,,,0,1,,,written,,,,$' "$work/py/manifest.csv" ||
+grep -q '^pyridine_base.com,pyridine,1,pyridine - free molecule,base,,,,,,,0,1,,,written,,[0-9a-f]\{64\},,,$' "$work/py/manifest.csv" ||
     fail "no base row"
 # The job file: title and %chk as asked, padded to 25 columns as a deck's field.
 grep -qx ' pyridine - BF3 on N1' "$work/py/pyridine_N1_BF3.com" || fail "title line of pyridine_N1_BF3.com"
@@ -76,7 +77,7 @@ done
 [ "$(row_of "$m" water_ammonia_2_N1_H.com | cut -d, -f2,3,4,8,9)" = "water_ammonia_2,2,ammonia - H on N1,1,2" ] ||
     fail "ammonia row: $(row_of "$m" water_ammonia_2_N1_H.com)"
 "$bin" scan -o "$work/nb" --groups H --no-bare-sites "$fixtures/water_ammonia.xyz" 2>"$work/err" || fail "no bare: status $?"
-grep -q '^,water_ammonia_1,1,water - H on O1,adduct,1,O,0,2,H,,,,1,,refused,something is wrong - can not find heavyatoms connected to the one to add,,,$' \
+grep -q '^,water_ammonia_1,1,water - H on O1,adduct,1,O,0,2,H,,,,1,,refused,something is wrong - can not find heavyatoms connected to the one to add,,,,$' \
     "$work/nb/manifest.csv" || fail "no bare sites: water not refused: $(grep O1 "$work/nb/manifest.csv")"
 ls "$work/nb" | grep -q O1 && fail "no bare sites: a job file for a refused row"
 
@@ -132,7 +133,7 @@ grep -q '^O  ' "$work/case_lower/out/water_O1_H.com" || fail "water, lower: the 
 "$bin" scan --dry-run -o "$work/dry" --anions --replace "$fixtures/acetic_acid.xyz" >"$work/out" 2>"$work/err" ||
     fail "dry run: status $?"
 [ -e "$work/dry" ] && fail "dry run created the folder"
-[ "$(head -n 1 "$work/out")" = "$scan_manifest_header" ] || fail "dry run: no manifest"
+[ "$(head -n 1 "$work/out")" = "$manifest_header" ] || fail "dry run: no manifest"
 # Acetic acid: adducts on O3 and O4 (4 groups each), the O4 anion, three replacements, the base, 4 acid rows.
 [ "$(wc -l <"$work/out")" -eq 18 ] || fail "dry run: $(wc -l <"$work/out") lines, expected 18"
 grep -q '^acetic_acid_O4_Li_replace.com,acetic_acid,1,acetic acid - Li replaces H on O4,replacement,4,O,1,1,Li,5,0,1,4,' "$work/out" ||

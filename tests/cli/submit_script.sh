@@ -12,20 +12,20 @@ need_gaussian_logs "$src"
 make_work
 
 # A scan folder made by hand, so that each case is exact: three job files
-# from the single-deck program (%nprocshared=8, %mem=500MB), one of them in a
-# sub-folder with a blank and an apostrophe in its name, and a refused row.
+# from the single-deck program (%nprocshared=8, %mem=500MB), one of them
+# with a blank and an apostrophe in its name, and a refused row.
 scan="$work/my scan"
-mkdir -p "$scan/sub dir"
-for job in CO.com BH3.com "sub dir/CO_C1_BH3's.com"; do
+mkdir -p "$scan"
+for job in CO.com BH3.com "CO C1_BH3's.com"; do
     (cd "$scan" && deck job.com | "$bin" >/dev/null) || fail "single-deck run for $job: status $?"
     mv "$scan/job.com" "$scan/$job" || fail "no job file for $job"
 done
 cat >"$scan/manifest.csv" <<EOT
-$manifest_header
+$manifest_header_without_digest
 CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
 BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
 ,,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job
-sub dir/CO_C1_BH3's.com,CO,1,"CO, BH3 on C1",adduct,1,C,1,0,BH3,,0,1,1,,written,
+CO C1_BH3's.com,CO,1,"CO, BH3 on C1",adduct,1,C,1,0,BH3,,0,1,1,,written,
 EOT
 
 # A fake sbatch: notes where and how it was called, then answers as told by
@@ -41,8 +41,21 @@ if [ "$FAKE_SBATCH" = refuse ]; then
 fi
 echo "$FAKE_SBATCH"
 EOT
-chmod +x "$fake/sbatch"
-export SBATCH_CALLS="$work/sbatch-calls" FAKE_SBATCH="4242;cluster1"
+# squeue answers with FAKE_SQUEUE (nothing queued by default), scontrol
+# with a MaxArraySize of FAKE_MAX_ARRAY.
+cat >"$fake/squeue" <<'EOT'
+#!/bin/sh
+printf '%s\n' "$@" >"$SQUEUE_CALLS"
+printf '%s' "$FAKE_SQUEUE"
+EOT
+cat >"$fake/scontrol" <<'EOT'
+#!/bin/sh
+[ "$*" = "show config" ] || exit 1
+printf 'MaxJobCount             = 10000\nMaxArraySize            = %s\n' "$FAKE_MAX_ARRAY"
+EOT
+chmod +x "$fake/sbatch" "$fake/squeue" "$fake/scontrol"
+export SBATCH_CALLS="$work/sbatch-calls" FAKE_SBATCH="4242;cluster1" SQUEUE_CALLS="$work/squeue-calls" FAKE_SQUEUE="" \
+    FAKE_MAX_ARRAY=1001
 
 run_submit() {
     rm -f "$SBATCH_CALLS"
@@ -54,7 +67,7 @@ run_submit() {
 run_submit --dry-run "my scan"
 [ "$status" -eq 0 ] || fail "dry run: status $status: $(cat "$work/err")"
 [ -e "$SBATCH_CALLS" ] && fail "dry run called sbatch"
-printf '%s\n' CO.com BH3.com "sub dir/CO_C1_BH3's.com" | cmp -s - "$scan/jobs.list" ||
+printf '%s\n' CO.com BH3.com "CO C1_BH3's.com" | cmp -s - "$scan/jobs.list" ||
     fail "jobs.list: $(cat "$scan/jobs.list")"
 bash -n "$scan/jobs.sbatch" || fail "jobs.sbatch does not parse"
 # 8 processors and 500 MB from the job files; 500 + max(500/4, 512) = 1012 MiB.
@@ -67,26 +80,28 @@ ls -A "$scan" | grep -q '^\.' && fail "a temporary file was left: $(ls -A "$scan
 
 # Task 3 as Slurm would run it, with a stand-in program that copies its input:
 # the log lands beside the job file, under the job file's stem. The program's
-# relative path counts from where submit ran, not from where the task runs.
+# relative path counts from where submit ran, not from where the task runs;
+# the task finds the folder from the script's own place.
 cat >"$work/copy program" <<'EOT'
 #!/bin/sh
 cat
 EOT
 chmod +x "$work/copy program"
-run_submit --dry-run --program "./copy program" "my scan"
+# A blank inside the program's path is quoted, as for a shell.
+run_submit --dry-run --program "'./copy program'" "my scan"
 (cd /tmp && SLURM_ARRAY_TASK_ID=3 bash "$scan/jobs.sbatch" >/dev/null 2>"$work/task-err") ||
     fail "task 3: status $?: $(cat "$work/task-err")"
-cmp -s "$scan/sub dir/CO_C1_BH3's.com" "$scan/sub dir/CO_C1_BH3's.log" || fail "task 3 did not write its job's log"
-rm -f "$scan/sub dir/CO_C1_BH3's.log"
+cmp -s "$scan/CO C1_BH3's.com" "$scan/CO C1_BH3's.log" || fail "task 3 did not write its job's log"
+rm -f "$scan/CO C1_BH3's.log"
 
 # CO finished (.log), BH3 finished (.out, which collect reads too), the adduct
 # killed in its second job: only the adduct is left, with the options given.
 cat "$logs/CDA-CO.log" "$logs/CDA-CO.log" "$logs/CDA-CO.log" >"$scan/CO.log"
 cat "$logs/CDA-BH3.log" "$logs/CDA-BH3.log" "$logs/CDA-BH3.log" >"$scan/BH3.out"
-{ cat "$logs/CDA-BH3CO-sp.log"; head -n 1000 "$logs/CDA-BH3CO-sp.log"; } >"$scan/sub dir/CO_C1_BH3's.log"
+{ cat "$logs/CDA-BH3CO-sp.log"; head -n 1000 "$logs/CDA-BH3CO-sp.log"; } >"$scan/CO C1_BH3's.log"
 run_submit --dry-run --max-running 2 --partition=short --time 1:00:00 --cpus 4 --mem 2G "my scan"
 [ "$status" -eq 0 ] || fail "dry run with options: status $status: $(cat "$work/err")"
-printf '%s\n' "sub dir/CO_C1_BH3's.com" | cmp -s - "$scan/jobs.list" || fail "unfinished only: $(cat "$scan/jobs.list")"
+printf '%s\n' "CO C1_BH3's.com" | cmp -s - "$scan/jobs.list" || fail "unfinished only: $(cat "$scan/jobs.list")"
 for line in '#SBATCH --array=1-1%2' '#SBATCH --cpus-per-task=4' '#SBATCH --mem=2G' \
             '#SBATCH --partition=short' '#SBATCH --time=1:00:00'; do
     grep -qxF -- "$line" "$scan/jobs.sbatch" || fail "jobs.sbatch lacks '$line'"
@@ -115,7 +130,7 @@ status=$?
 grep -q "can not run sbatch: No such file or directory" "$work/err" || fail "sbatch missing: $(cat "$work/err")"
 
 # Everything finished: nothing to run, status 0, nothing written or called.
-cat "$logs/CDA-BH3CO-sp.log" "$logs/CDA-BH3CO-sp.log" "$logs/CDA-BH3CO-sp.log" >"$scan/sub dir/CO_C1_BH3's.log"
+cat "$logs/CDA-BH3CO-sp.log" "$logs/CDA-BH3CO-sp.log" "$logs/CDA-BH3CO-sp.log" >"$scan/CO C1_BH3's.log"
 rm -f "$scan/jobs.list" "$scan/jobs.sbatch"
 run_submit "my scan"
 [ "$status" -eq 0 ] || fail "nothing to run: status $status"
@@ -137,7 +152,7 @@ printf 'file,molecule\nCO.com,CO\n' >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "bad manifest header: status $status, expected 65"
 grep -q "empty/manifest.csv, line 1" "$work/err" || fail "bad manifest: $(cat "$work/err")"
-{ echo "$manifest_header"; echo "gone.com,x,1,x,base,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
+{ echo "$manifest_header_without_digest"; echo "gone.com,x,1,x,base,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "job file missing: status $status, expected 65"
 grep -q "can not read job file 'empty/gone.com'" "$work/err" || fail "job file missing: $(cat "$work/err")"

@@ -6,7 +6,10 @@
 # joined three times: one output per job of the three-job file) as the job's
 # .log. `adductprep scan` of formaldehyde with BH3 writes the folder; its jobs
 # run as one array; collect then reads every output. One output
-# removed, a second submit runs that job only.
+# removed, a second submit runs that job only. Then a larger scan in a
+# second folder: more jobs than MaxArraySize (5 in this configuration)
+# allows in one array, so submit splits them into arrays of 4 and a second
+# submit while they are queued submits nothing again.
 # Skips (status 77) when not root or when the daemons can not start.
 # Needs: slurmctld slurmd slurm-client munge (Debian packages).
 # Usage: slurm_array.sh <adductprep binary> <source dir>
@@ -90,6 +93,7 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_Core_Memory
 ReturnToService=2
 MinJobAge=600
+MaxArraySize=5
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory_mib State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 EOT
@@ -123,26 +127,31 @@ jobs='acid_BH3.com formaldehyde_C1_BH3.com formaldehyde_O2_BH3.com formaldehyde_
 [ "$(cd "$scan" && ls -- *.com | sort | tr '\n' ' ' | sed 's/ $//')" = "$jobs" ] ||
     fail "scan wrote: $(cd "$scan" && ls -A | tr '\n' ' ')"
 # Every job file the scan wrote is a row with status written, and no other
-# (status is the fifth field from the end, before message and the relax columns).
-written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 4) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
+# (status is the sixth field from the end, before message, job_sha256 and
+# the relax columns).
+written=$(awk -F, 'NR > 1 && $1 != "" && $(NF - 5) == "written" { print $1 }' "$scan/manifest.csv" | sort | tr '\n' ' ' | sed 's/ $//')
 [ "$written" = "$jobs" ] || fail "manifest rows with a job file: $written"
 
 # The stand-in Gaussian: reads its job file on standard input like g16, finds
 # which one it is from that descriptor, notes it in ran.txt and writes a real
 # output of that kind of species three times (one per job) on standard
 # output: the free molecule gets CO's, the acid BH3's, an adduct BH3-CO's.
+# While $tmp/hold exists it waits (at most a minute), so that tasks stay
+# queued and running for as long as a test needs them to.
 cat >"$tmp/fake-g16" <<EOT
 #!/bin/bash
 set -eu
 job=\$(basename "\$(readlink /proc/self/fd/0)")
 cat >/dev/null
+for _ in \$(seq 600); do [ -e "$tmp/hold" ] || break; sleep 0.1; done
 echo "\$job" >>"$tmp/ran.txt"
 case "\$job" in
     *_base.com) log=CDA-CO.log ;;
-    acid_BH3.com) log=CDA-BH3.log ;;
-    *_BH3.com) log=CDA-BH3CO-sp.log ;;
+    acid_BH3.com | acid_Li.com | acid_BF3.com) log=CDA-BH3.log ;;
+    *_BH3.com | *_H.com | *_Li.com | *_BF3.com) log=CDA-BH3CO-sp.log ;;
     *) echo "unexpected job \$job" >&2; exit 1 ;;
 esac
+[ -z "\${GAUSS_SCRDIR:-}" ] || [ -d "\$GAUSS_SCRDIR" ] || { echo "no scratch folder \$GAUSS_SCRDIR" >&2; exit 1; }
 cat "$logs/\$log" "$logs/\$log" "$logs/\$log"
 EOT
 chmod 755 "$tmp/fake-g16"
@@ -228,6 +237,44 @@ grep -q '^nothing to run' "$tmp/submit.out" || fail "third submit: $(cat "$tmp/s
 status=$?
 [ "$status" -eq 69 ] || fail "unknown partition: status $status, expected 69"
 grep -qi 'partition' "$tmp/submit.err" || fail "sbatch's message not shown: $(cat "$tmp/submit.err")"
+
+# ---- more jobs than MaxArraySize allows in one array ----
+# Formaldehyde at both heavy atoms with all four groups: the base, 2 x 4
+# adducts and 3 acids (H+ has no job) = 12 job files; MaxArraySize 5 allows
+# task ids 1..4, so three arrays of 4, submitted in order.
+big="$tmp/big"
+"$bin" scan -o "$big" --sites all "$tmp/formaldehyde.xyz" >/dev/null 2>"$tmp/scan.err" ||
+    fail "big scan: status $?: $(cat "$tmp/scan.err")"
+[ "$(ls "$big" | grep -c '\.com$')" -eq 12 ] || fail "big scan: $(ls "$big")"
+mkdir "$tmp/scratch"
+: >"$tmp/ran.txt"
+touch "$tmp/hold"
+(cd "$big" && "$bin" submit --program "$tmp/fake-g16" --cpus 1 --max-running 1 --scratch "$tmp/scratch" \
+    --setup 'export FROM_SETUP=1' >"$tmp/submit.out" 2>"$tmp/submit.err") ||
+    fail "big submit: status $?: $(cat "$tmp/submit.err")"
+mapfile -t ids < <(sed -n 's/^submitted job array \([0-9]*\) (4 tasks, jobs.list lines .*)$/\1/p' "$tmp/submit.out")
+[ "${#ids[@]}" -eq 3 ] || fail "big submit: expected three arrays of 4: $(cat "$tmp/submit.out")"
+for line in 'jobs.list lines 1-4)' 'jobs.list lines 5-8)' 'jobs.list lines 9-12)'; do
+    grep -qF "$line" "$tmp/submit.out" || fail "big submit: '$line' not printed: $(cat "$tmp/submit.out")"
+done
+[ "$(wc -l <"$big/jobs.list")" -eq 12 ] || fail "big submit: jobs.list is not one list of 12"
+# Submitted again while every task is queued or held running: nothing new.
+(cd "$big" && "$bin" submit --program "$tmp/fake-g16" --cpus 1 >"$tmp/submit2.out" 2>"$tmp/submit2.err") ||
+    fail "second big submit: status $?: $(cat "$tmp/submit2.err")"
+grep -q '^nothing to run: every unfinished job file in \. (12 still queued or running)$' "$tmp/submit2.out" ||
+    fail "second big submit: $(cat "$tmp/submit2.out")"
+rm -f "$tmp/hold"
+for id in "${ids[@]}"; do
+    wait_for_array "$id" && check_completed "$id" 4
+done
+# Every job file ran in exactly one task.
+[ "$(sort "$tmp/ran.txt" | tr '\n' ' ')" = "$(ls "$big" | grep '\.com$' | sort | tr '\n' ' ')" ] ||
+    fail "big: jobs that ran: $(sort "$tmp/ran.txt" | tr '\n' ' ')"
+[ -z "$(ls -A "$tmp/scratch")" ] || fail "big: scratch folders left: $(ls -A "$tmp/scratch")"
+(cd "$big" && "$bin" collect >"$tmp/collect.out" 2>"$tmp/collect.err") || fail "big collect: status $?"
+# The stand-in outputs are not the jobs' molecules: every row is read and
+# found a mismatch, none is missing or unfinished.
+grep -q ': 8 row(s), 8 mismatch$' "$tmp/collect.out" || fail "big collect said: $(cat "$tmp/collect.out")"
 
 [ "$failures" -eq 0 ] || show_logs
 finish slurm_array

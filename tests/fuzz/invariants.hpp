@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/single_deck.hpp"
@@ -88,6 +89,22 @@ inline bool is_atom_line(std::string_view line) {
     return true;
 }
 
+// The atomic number of a few elements a fuzzed deck meets, letter case
+// ignored; 0 for any other symbol.
+inline int atomic_number_of(std::string_view symbol) {
+    std::string key;
+    for (const char c : symbol) {
+        if (c != ' ') key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    static constexpr std::pair<std::string_view, int> known[] = {
+        {"h", 1},   {"li", 3},  {"b", 5},   {"c", 6},   {"n", 7},   {"o", 8},  {"f", 9},
+        {"si", 14}, {"p", 15},  {"s", 16},  {"cl", 17}, {"br", 35}, {"i", 53}};
+    for (const auto& [name, z] : known) {
+        if (key == name) return z;
+    }
+    return 0;
+}
+
 // Empty when `job` is a complete three-job file, else what is wrong with it.
 inline std::string job_file_problem(std::string_view job) {
     if (job.empty() || job.back() != '\n') return "the job file does not end with a line feed";
@@ -127,19 +144,37 @@ inline std::string job_file_problem(std::string_view job) {
     for (const auto& step : std::initializer_list<std::string_view>{" # method1 ", "  ", " Vuver Title", "  "}) {
         if (std::string problem = expect(step); !problem.empty()) return problem;
     }
-    if (line() != " 1 1" && line() != " 0 1" && line() != " -1 1") {
+    const std::string_view charge_line = line();
+    int charge = 0;
+    if (charge_line == " 1 1" || charge_line == " 1 2") {
+        charge = 1;
+    } else if (charge_line == " -1 1" || charge_line == " -1 2") {
+        charge = -1;
+    } else if (charge_line != " 0 1" && charge_line != " 0 2") {
         return "line " + std::to_string(i + 1) + " is not a charge and multiplicity line: '" +
                std::string(line()) + "'";
     }
+    const std::size_t charge_row = i;
     ++i;
     const std::size_t first_atom = i;
+    // The electron count of the atoms, when every symbol is one of the
+    // elements below: its parity must give the multiplicity.
+    int electrons = -charge;
+    bool counted = true;
     while (i < lines.size() && lines[i] != "  ") {
         if (!is_atom_line(lines[i])) {
             return "line " + std::to_string(i + 1) + " is not an atom line: '" + std::string(lines[i]) + "'";
         }
+        const int z = atomic_number_of(lines[i].substr(0, lines[i].size() - 54));
+        counted = counted && z > 0;
+        electrons += z;
         ++i;
     }
     if (i == first_atom) return "the first job has no atoms";
+    if (counted && (charge_line.back() == '2') != (electrons % 2 != 0)) {
+        return "line " + std::to_string(charge_row + 1) + " has a multiplicity that does not fit " +
+               std::to_string(electrons) + " electrons";
+    }
     for (const auto& step : std::initializer_list<std::string_view>{
              "  ", "--Link1--", "<link0>",
              " # guess=read geom=allcheck method1 opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=",

@@ -290,17 +290,45 @@ def safe_acos(q):
 
 _LIMIT_ELEMENTS = ["H", "B", "C", "N", "O", "F", "Si", "P", "S", "Cl"]
 _LIMIT_ROWS = [
-    [0.9, 1.2, 1.2, 1.3, 1.5, 1.4, 1.6, 1.4, 1.5, 1.6],
+    [0.9, 1.2, 1.2, 1.3, 1.5, 1.4, 1.6, 1.5, 1.5, 1.6],
     [1.2, 1.8, 1.72, 1.8, 1.7, 1.5, 2.1, 2.04, 1.6, 1.7],
     [1.2, 1.72, 1.66, 1.56, 1.52, 1.44, 2.1, 1.95, 1.94, 1.85],
     [1.3, 1.8, 1.56, 1.7, 1.45, 1.4, 2.04, 1.8, 1.8, 1.9],
     [1.5, 1.7, 1.52, 1.45, 1.8, 1.4, 2.2, 1.8, 1.9, 2.0],
     [1.4, 1.5, 1.44, 1.4, 1.4, 1.9, 2.2, 1.9, 2.0, 2.1],
     [1.6, 2.1, 2.1, 2.04, 2.2, 2.2, 2.3, 2.3, 2.25, 2.4],
-    [1.4, 2.04, 1.95, 1.8, 1.8, 1.9, 2.3, 2.3, 2.1, 2.3],
+    [1.5, 2.04, 1.95, 1.8, 1.8, 1.9, 2.3, 2.3, 2.1, 2.3],
     [1.5, 1.6, 1.94, 1.8, 1.9, 2.0, 2.25, 2.1, 2.1, 2.2],
     [1.6, 1.7, 1.85, 1.9, 2.0, 2.1, 2.4, 2.3, 2.2, 2.3],
 ]
+
+
+# Atomic numbers: the periodic table in order, Z = position + 1.
+_PERIODIC = ("H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe "
+             "Co Ni Cu Zn Ga Ge As Se Br Kr Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In "
+             "Sn Sb Te I Xe Cs Ba La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb Lu Hf "
+             "Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra Ac Th Pa U Np Pu Am Cm "
+             "Bk Cf Es Fm Md No Lr Rf Db Sg Bh Hs Mt Ds Rg Cn Nh Fl Mc Lv Ts Og").split()
+
+
+def atomic_number(sym):
+    """Z of a symbol as written (blanks dropped, letter case ignored), or None."""
+    key = sym.strip().lower()
+    for k, e in enumerate(_PERIODIC):
+        if e.lower() == key:
+            return k + 1
+    return None
+
+
+def multiplicity(symbols, charge):
+    """2 for an odd number of electrons, else 1; 1 when a symbol is unknown."""
+    electrons = -charge
+    for sym in symbols:
+        z = atomic_number(sym)
+        if z is None:
+            return 1
+        electrons += z
+    return 2 if electrons % 2 else 1
 
 
 def _elem_index(sym):
@@ -884,7 +912,7 @@ class Run:
         rec(" ")
         rec("Vuver Title")
         rec(" ")
-        rec("%d 1" % charge)
+        rec("%d %d" % (charge, multiplicity([b[0] for b in block], charge)))
         for sym, width, p in block:
             JOB.append(atom_line(sym, width, p))
         rec(" ")

@@ -8,6 +8,7 @@ expects. Runs take a few seconds: xtb needs about 0.1 to 1 s per molecule.
 """
 
 import csv
+import hashlib
 import io
 import math
 import os
@@ -105,6 +106,23 @@ def test_atom_order_is_the_built_jobs(thf, tmp_path):
     for row in manifest(plain):
         if row["status"] == "written":
             assert [s for s, _ in atoms_of(thf / row["file"])] == [s for s, _ in atoms_of(plain / row["file"])]
+
+
+def test_the_digest_is_the_relaxed_job_files(thf, tmp_path):
+    """job_sha256 is taken of the file as written, relaxed geometry and all,
+    so that collect and submit believe its outputs; it differs from the built
+    job's wherever a coordinate moved."""
+    plain = tmp_path / "plain"
+    assert scan(plain, "--groups", "H,BH3,BF3").returncode == 0
+    built = rows_by_file(manifest(plain))
+    moved = 0
+    for row in manifest(thf):
+        if row["status"] != "written":
+            continue
+        text = (thf / row["file"]).read_bytes()
+        assert row["job_sha256"] == hashlib.sha256(text).hexdigest(), row["file"]
+        moved += row["job_sha256"] != built[row["file"]]["job_sha256"]
+    assert moved > 0
 
 
 @pytest.mark.parametrize("job", ["molecules_1_O1_H.com", "molecules_4_O1_H.com", "molecules_1_O1_BH3.com",
@@ -222,11 +240,18 @@ def test_the_time_limit_fails_rows_and_keeps_the_built_jobs(tmp_path):
     result = scan(tmp_path / "slow", "--relax", "--relax-timeout", "0.001", "--groups", "BH3")
     assert result.returncode == 0, result.stderr
     assert scan(tmp_path / "plain", "--groups", "BH3").returncode == 0
+    built = rows_by_file(manifest(tmp_path / "plain"))
     for row in manifest(tmp_path / "slow"):
         if row["status"] == "written":
             assert row["relax_status"] == "failed"
-            assert row["message"] == "xtb took longer than the time limit of 0.001 s and was stopped"
+            # The built job is kept, and with it its closest contact, the
+            # warning about it if any, and its digest.
+            kept = built[row["file"]]
+            said = "xtb took longer than the time limit of 0.001 s and was stopped"
+            assert row["message"] == said + ("; " + kept["message"] if kept["message"] else "")
             assert (tmp_path / "slow" / row["file"]).read_bytes() == (tmp_path / "plain" / row["file"]).read_bytes()
+            assert row["closest_contact"] == kept["closest_contact"]
+            assert row["job_sha256"] == kept["job_sha256"]
 
 
 def test_without_xtb_status_69_and_the_install_line(tmp_path):
@@ -236,3 +261,22 @@ def test_without_xtb_status_69_and_the_install_line(tmp_path):
     assert result.returncode == 69
     assert "apt-get install xtb" in result.stderr
     assert not (tmp_path / "out").exists()
+
+
+def test_a_later_scan_into_the_folder_keeps_the_relaxed_rows(gas, tmp_path):
+    """A scan of another molecule, without --relax, merges into the manifest:
+    the relaxed rows stay as they were, relax columns included, and the new
+    rows have them empty."""
+    folder = tmp_path / "grown"
+    shutil.copytree(gas, folder)
+    before = rows_by_file(manifest(folder))
+    other = tmp_path / "methanol.xyz"
+    other.write_text("6\nmethanol\nC 0.000 0.000 0.000\nO 1.410 0.000 0.000\nH 1.730 0.890 0.000\n"
+                     "H -0.360 1.030 0.000\nH -0.360 -0.510 0.890\nH -0.360 -0.510 -0.890\n")
+    result = scan(folder, "--groups", "H", "--no-references", files=(other,))
+    assert result.returncode == 0, result.stderr
+    after = rows_by_file(manifest(folder))
+    for name, row in before.items():
+        assert after[name] == row, name
+    assert after["methanol_O2_H.com"]["relax_status"] == ""
+    assert after["methanol_O2_H.com"]["job_sha256"] != ""

@@ -1,0 +1,50 @@
+#include "formats/comment_keys.hpp"
+
+#include <vector>
+
+namespace adductprep {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> words_of(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && is_blank(text[at])) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && !is_blank(text[at])) ++at;
+        if (at > start) words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+}  // namespace
+
+std::variant<CommentKeys, CommentKeyError> read_comment_keys(std::string_view comment) {
+    CommentKeys keys;
+    const auto words = words_of(comment);
+    // A comment without known keys is kept exactly as it was.
+    bool any_key = false;
+    for (const std::string_view word : words) {
+        if (word.starts_with("sites=")) {
+            if (keys.sites) return CommentKeyError{"sites= is given twice"};
+            keys.sites = std::string(word.substr(6));
+            if (keys.sites->empty()) return CommentKeyError{"sites= has no value"};
+            any_key = true;
+        }
+    }
+    if (!any_key) {
+        keys.text = std::string(comment);
+        return keys;
+    }
+    for (const std::string_view word : words) {
+        if (word.starts_with("sites=")) continue;
+        if (!keys.text.empty()) keys.text += ' ';
+        keys.text += word;
+    }
+    return keys;
+}
+
+}  // namespace adductprep
