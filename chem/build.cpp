@@ -1,8 +1,5 @@
 #include "chem/build.hpp"
 
-#include <charconv>
-#include <cmath>
-
 #include "chem/adduct_lengths.hpp"
 #include "chem/boron_group.hpp"
 #include "chem/contacts.hpp"
@@ -47,30 +44,15 @@ void check_finite(const Outcome& outcome) {
     }
 }
 
-// The job file holds each coordinate right-justified in 14 columns with 7
-// decimals; a wider number comes out as asterisks, which no reader can use.
-constexpr std::size_t job_field_width = 14;
-constexpr int job_field_decimals = 7;
-
-// Rounded as the job file rounds it: 1000000 and more, or -100000 and less,
-// needs more than the field.
-bool fits_job_field(double coordinate) {
-    if (std::fabs(coordinate) >= 1e7) return false;
-    char digits[32];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, coordinate, std::chars_format::fixed, job_field_decimals);
-    return static_cast<std::size_t>(written.ptr - digits) <= job_field_width;
-}
-
-bool fits_job_field(Vec3 at) { return fits_job_field(at.x) && fits_job_field(at.y) && fits_job_field(at.z); }
-
-void check_width(const Outcome& outcome) {
+// Only the writer of the job file knows how wide a number it can hold.
+void check_width(const Outcome& outcome, PositionCheck fits_job_file) {
+    if (fits_job_file == nullptr) return;
     const Molecule& molecule = outcome.molecule;
     bool fits = true;
     for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
-        if (atom != outcome.removed_hydrogen) fits = fits && fits_job_field(position(molecule, atom));
+        if (atom != outcome.removed_hydrogen) fits = fits && fits_job_file(position(molecule, atom));
     }
-    for (const AddedAtom& added : outcome.added) fits = fits && fits_job_field(added.position);
+    for (const AddedAtom& added : outcome.added) fits = fits && fits_job_file(added.position);
     if (!fits) refuse({std::string("coordinates too large for the job file")});
 }
 
@@ -89,7 +71,7 @@ std::int32_t charge_of(const Request& request, std::int32_t removed_hydrogen) {
     return request.molecule_charge + (cation_added ? 1 : 0) - (proton_removed ? 1 : 0);
 }
 
-void build(Outcome& outcome, const Request& request, NoteSink notes) {
+void build(Outcome& outcome, const Request& request, NoteSink notes, PositionCheck fits_job_file) {
     Molecule& molecule = outcome.molecule;
     const SiteNeighbours site = find_neighbours(molecule, request.site_atom, request.bare_sites, notes);
     std::vector<std::int32_t> candidates;
@@ -118,7 +100,7 @@ void build(Outcome& outcome, const Request& request, NoteSink notes) {
         outcome.moved_hydrogens.push_back(h.atom);
     }
     check_finite(outcome);
-    check_width(outcome);
+    check_width(outcome, fits_job_file);
     check_overlap(outcome);
 
     outcome.site.atom = request.site_atom;
@@ -167,7 +149,8 @@ std::optional<Refusal> check_request(const Molecule& molecule, const Request& re
     return std::nullopt;
 }
 
-Outcome build_geometry(Molecule molecule, const Request& request, const NoteHandler& on_note) {
+Outcome build_geometry(Molecule molecule, const Request& request, const NoteHandler& on_note,
+                       PositionCheck fits_job_file) {
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     if (auto refusal = check_request(outcome.molecule, request)) {
@@ -175,7 +158,7 @@ Outcome build_geometry(Molecule molecule, const Request& request, const NoteHand
         return outcome;
     }
     try {
-        build(outcome, request, on_note ? NoteSink(on_note) : NoteSink(outcome.notes));
+        build(outcome, request, on_note ? NoteSink(on_note) : NoteSink(outcome.notes), fits_job_file);
     } catch (Refused& stop) {
         outcome.refusal = std::move(stop.refusal);
     }

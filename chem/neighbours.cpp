@@ -85,7 +85,7 @@ void check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count) {
     // No placement rule serves five or more heavy neighbours with at most one
     // hydrogen: refused like four.
     if (heavy_count == 4 || (heavy_count >= 5 && hydrogen_count <= 1)) {
-        refuse({std::string("error, too many valence bonds"), heavy_count}, RefusalTarget::error_file);
+        refuse({std::string("error, too many valence bonds"), heavy_count}, RefusalTarget::error_report);
     }
     if (hydrogen_count > 3) {
         refuse({std::string("too many hydrogen atoms attached:"), hydrogen_count,

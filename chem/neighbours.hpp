@@ -35,7 +35,8 @@ SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom,
                                NoteSink notes);
 
 // Four heavy neighbours (or five and more with at most one hydrogen) are
-// refused into "error.dat"; more than three hydrogens with a message.
+// refused into the separate error report; more than three hydrogens with a
+// message.
 void check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count);
 
 }  // namespace adductprep

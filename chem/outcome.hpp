@@ -37,9 +37,10 @@ struct NoteSink {
     }
 };
 
-// Where a refusal is reported: standard output, or (too many valence bonds)
-// the file "error.dat".
-enum class RefusalTarget { standard_output, error_file };
+// Where a refusal is reported: with the run's other messages, or (too many
+// valence bonds) in an error report of its own, which the front end keeps
+// apart from the messages.
+enum class RefusalTarget { standard_output, error_report };
 
 struct Refusal {
     Message message;

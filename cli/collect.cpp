@@ -24,6 +24,7 @@
 #include "qm/gaussian/job_file.hpp"
 #include "qm/gaussian/output_log.hpp"
 #include "qm/gaussian/output_log_file.hpp"
+#include "qm/programs.hpp"
 #include "io/status.hpp"
 
 namespace adductprep {
@@ -95,8 +96,8 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std:
         return unusable;
     }
     const std::string stem = stem_of(row.file);
-    for (const char* extension : {".log", ".out"}) {
-        const std::string name = stem + extension;
+    for (const std::string_view extension : default_program().output_extensions) {
+        const std::string name = stem + std::string(extension);
         auto read = read_output_log_file(joined(dir, name), buffer);
         if (auto* error = std::get_if<OutputFileError>(&read)) {
             if (error->error == ENOENT) continue;
@@ -209,7 +210,9 @@ int run_collect(int argc, char** argv) {
             continue;
         }
         if (!options_done && (argument == "--help" || argument == "-h")) {
-            if (argc != 3) return usage_error(argument);
+            if (argc != 3)
+                return adductprep::usage_error("adductprep collect: ", "--help goes alone",
+                                               "adductprep collect [DIR], or adductprep collect --help");
             return write_text(STDOUT_FILENO, collect_usage) ? status_ok : status_file_error;
         }
         if (!options_done && argument == "--") {

@@ -3,9 +3,9 @@
 // outputs beside the job files, writes DIR/affinities.csv and
 // DIR/affinities.svg.
 
-namespace adductprep {
+#include "formats/exit_status.hpp"
 
-inline constexpr int status_bad_manifest = 65;
+namespace adductprep {
 
 // argv[1] is "collect". Returns the exit status.
 int run_collect(int argc, char** argv);

@@ -12,6 +12,7 @@
 
 #include "io/atomic_file.hpp"
 #include "cli/collect.hpp"
+#include "cli/report.hpp"
 #include "io/console.hpp"
 #include "io/io.hpp"
 #include "cli/scan.hpp"
@@ -27,6 +28,7 @@ constexpr std::string_view usage_text =
     "       adductprep scan [options] FILE...  jobs for every site and group\n"
     "       adductprep collect [options] [DIR]  affinities from Gaussian outputs\n"
     "       adductprep submit [DIR]       run unfinished jobs as a Slurm job array\n"
+    "       adductprep report [DIR]       one HTML page with every job in 3D\n"
     "       adductprep --help | -h | --version\n"
     "\n"
     "Reads one molecule and a control deck on standard input, attaches H+, Li+,\n"
@@ -89,13 +91,18 @@ int run_command(int argc, char** argv) {
     if (command == "collect") return adductprep::run_collect(argc, argv);
     if (command == "submit") return adductprep::run_submit(argc, argv);
     if (command == "scan") return adductprep::run_scan(argc, argv);
+    if (command == "report") return adductprep::run_report(argc, argv);
     adductprep::RunOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         const bool help = option == "--help" || option == "-h";
         const bool version = option == "--version";
         if (help || version) {
-            if (argc > 2) return usage_error(argv[i == 1 ? 2 : 1]);
+            // As in every command: --help (and --version) go alone.
+            if (argc > 2) {
+                return adductprep::usage_error("adductprep: ", std::string(help ? "--help" : "--version") + " goes alone",
+                                               "adductprep < deck, or adductprep --help");
+            }
             return print_and_exit(help ? usage_text : "adductprep " ADDUCTPREP_VERSION "\n");
         }
         if (option == "--bare-sites") {

@@ -35,17 +35,13 @@
 #include "chem/contacts.hpp"
 #include "chem/neighbours.hpp"
 #include "io/child_process.hpp"
-#include "qm/gaussian/job_file.hpp"
+#include "qm/programs.hpp"
 #include "formats/molecule_file.hpp"
 #include "workflow/relaxation.hpp"
 
 namespace adductprep {
 
 namespace {
-
-constexpr int status_unreadable_molecule = 65;
-constexpr int status_program_missing = 69;
-constexpr int status_foreign_manifest = 73;
 
 constexpr std::string_view scan_usage =
     "usage: adductprep scan [options] FILE...\n"
@@ -444,7 +440,7 @@ JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
 
 void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& job, const Outcome& geometry) {
     ManifestRow& row = job_text.row;
-    row.file = job.name + ".com";
+    row.file = job.name + std::string(default_program().job_extension);
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
@@ -452,7 +448,7 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.status = "written";
     Sink sink;
     job_text.settings = settings_for(options, job);
-    write_job_text(sink, geometry, job_text.settings);
+    default_program().write_job(sink, geometry, job_text.settings);
     job_text.content = std::move(sink.text);
     row.job_sha256 = sha256_hex(job_text.content);
     if (options.relax) job_text.geometry = geometry;
@@ -484,7 +480,7 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
         return result;
     }
     set_site_columns(row, molecule, job.site, job.request.bare_sites);
-    const Outcome geometry = build_geometry(molecule, job.request);
+    const Outcome geometry = build_geometry(molecule, job.request, {}, default_program().position_fits);
     if (geometry.refusal) {
         row.status = "refused";
         row.message = message_text(geometry.refusal->message);
@@ -709,7 +705,7 @@ bool relax_and_store(Scan& scan, const std::string& program) {
                 set_contact_columns(row, r.geometry);
                 warning = row.message;
                 Sink sink;
-                write_job_text(sink, r.geometry, job.settings);
+                default_program().write_job(sink, r.geometry, job.settings);
                 job.content = std::move(sink.text);
                 row.job_sha256 = sha256_hex(job.content);
             }

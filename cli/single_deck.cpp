@@ -8,7 +8,7 @@
 #include "io/atomic_file.hpp"
 #include "io/status.hpp"
 #include "chem/build.hpp"
-#include "qm/gaussian/job_file.hpp"
+#include "qm/programs.hpp"
 #include "formats/input_deck.hpp"
 #include "formats/records.hpp"
 #include "formats/shown.hpp"
@@ -20,7 +20,7 @@ namespace {
 // A refusal goes to standard output, or (too many valence bonds) into
 // "error.dat"; either way no job file is written.
 void report_refusal(Io& io, const Refusal& refusal) {
-    if (refusal.target == RefusalTarget::error_file) {
+    if (refusal.target == RefusalTarget::error_report) {
         OutputFile file = open_output_file(io, "error.dat");
         append_message(file.sink.text, refusal.message);
         close_output_file(io, file);
@@ -37,7 +37,7 @@ std::string write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
     settings.solvent_model = deck.solvent_model;
     OutputFile file = open_output_file(io, deck.job_name);
     try {
-        write_job_text(file.sink, outcome, settings);
+        default_program().write_job(file.sink, outcome, settings);
     } catch (...) {  // out of memory half way: the old file stays
         abandon_output_file(file);
         throw;
@@ -75,7 +75,7 @@ std::string stop_line(std::string_view reason) { return "no job file: " + std::s
 
 std::string stop_line(const Refusal& refusal) {
     std::string line = stop_line(one_line(refusal.message));
-    if (refusal.target == RefusalTarget::error_file) line += " (written to error.dat)";
+    if (refusal.target == RefusalTarget::error_report) line += " (written to error.dat)";
     return line;
 }
 
@@ -140,7 +140,7 @@ void run_deck(Io& io, const RunOptions& options) {
         append_message(io.out.text, note);
         flush_if_full(io.out);
     };
-    const Outcome outcome = build_geometry(std::move(input.molecule), request, print_note);
+    const Outcome outcome = build_geometry(std::move(input.molecule), request, print_note, default_program().position_fits);
     if (outcome.refusal) {
         report_refusal(io, *outcome.refusal);
         if (options.verbose) report_line(io.err, stop_line(*outcome.refusal));

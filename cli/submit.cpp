@@ -26,7 +26,7 @@
 #include "workflow/manifest.hpp"
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
-#include "qm/gaussian/output_log.hpp"
+#include "qm/programs.hpp"
 #include "qm/gaussian/output_log_file.hpp"
 #include "io/status.hpp"
 #include "formats/shown.hpp"
@@ -87,7 +87,7 @@ struct Failure {
 };
 
 Failure usage_failure(std::string_view what) {
-    return {status_usage, "submit: " + std::string(what) + "; usage: adductprep submit [options] [DIR], or --help"};
+    return {status_usage, std::string(what) + "; usage: adductprep submit [options] [DIR], or adductprep submit --help"};
 }
 
 bool made_of(std::string_view text, std::string_view allowed_punctuation) {
@@ -181,6 +181,7 @@ std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** a
         const auto equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
         if (argument == "--help" || argument == "-h") {
+            if (argc != 3) return usage_failure("--help goes alone");
             arguments.help = true;
         } else if (argument == "--dry-run") {
             arguments.dry_run = true;
@@ -223,10 +224,11 @@ std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string&
 // `collect`, the .log decides when there is one, else the .out; with
 // neither the job is unfinished. An output that can not be read is a failure.
 std::variant<bool, Failure> output_finished(const std::string& folder, const std::string& job_file) {
-    const std::string log_name = output_log_name(job_file);
-    const std::string stem = log_name.substr(0, log_name.size() - 4);
-    for (const std::string& name : {log_name, stem + ".out"}) {
-        const std::string path = in_folder(folder, name);
+    const Program& job_program = default_program();
+    const std::string first_name = output_log_name(job_file, job_program);
+    const std::string stem = first_name.substr(0, first_name.size() - job_program.output_extensions.front().size());
+    for (const std::string_view extension : job_program.output_extensions) {
+        const std::string path = in_folder(folder, stem + std::string(extension));
         std::vector<char> buffer;
         auto read = read_output_log_file(path, buffer);
         if (const auto* error = std::get_if<OutputFileError>(&read)) {
@@ -234,7 +236,7 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
             return Failure{status_bad_manifest, "can not read '" + path + "': " +
                                                     (error->not_regular ? "not a regular file" : std::strerror(error->error))};
         }
-        return all_jobs_finished(std::get<OutputLog>(read), 3);
+        return all_jobs_finished(std::get<OutputLog>(read), job_program.job_count);
     }
     return false;
 }
@@ -280,7 +282,7 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
         if (const int* error = std::get_if<int>(&text)) {
             return Failure{status_bad_manifest, "can not read job file '" + path + "': " + std::strerror(*error)};
         }
-        auto resources = read_job_resources(std::get<std::string>(text));
+        auto resources = default_program().read_resources(std::get<std::string>(text));
         if (const auto* problem = std::get_if<JobFileProblem>(&resources)) {
             return Failure{status_bad_manifest, path + ", line " + decimal(problem->line) + ": " + problem->reason};
         }
@@ -486,7 +488,7 @@ int run_submit(int argc, char** argv) {
         failure = submit(std::get<SubmitArguments>(parsed));
     }
     if (!failure) return status_ok;
-    say_error_line("adductprep: ", failure->message);
+    say_error_line("adductprep submit: ", failure->message);
     return failure->status;
 }
 

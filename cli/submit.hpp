@@ -11,11 +11,6 @@
 
 namespace adductprep {
 
-// Exit statuses of `submit` beyond 0 (submitted, or nothing to run), 2
-// (usage), 65 (status_bad_manifest: manifest missing or malformed, a job
-// file or an output unreadable) and 74 (a file that can not be written).
-inline constexpr int status_sbatch_unavailable = 69;  // sbatch missing, refusing, or answering nonsense
-
 // argv[1] is "submit".
 int run_submit(int argc, char** argv);
 

@@ -4,12 +4,9 @@
 // prints it and ends the run with that status.
 #include <string>
 
-namespace adductprep {
+#include "formats/exit_status.hpp"
 
-inline constexpr int status_end_of_file = 24;
-inline constexpr int status_syntax_error = 59;
-inline constexpr int status_conversion_error = 64;
-inline constexpr int status_read_error = 74;  // standard input could not be read
+namespace adductprep {
 
 struct InputError {
     int status;

@@ -226,11 +226,6 @@ void write_atom_line(Sink& sink, std::string_view symbol, int symbol_width, Vec3
     flush_if_full(sink);
 }
 
-void write_separator_line(Sink& sink) {
-    sink.text += "--Link1--\n";
-    flush_if_full(sink);
-}
-
 bool text_equal(std::string_view a, std::string_view b) {
     if (a.size() < b.size()) std::swap(a, b);
     if (a.substr(0, b.size()) != b) return false;

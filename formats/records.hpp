@@ -1,6 +1,6 @@
 #pragma once
 // The layouts of every line the program writes: free-form records (messages
-// and the text lines of the job file), atom lines and the separator line.
+// and the text lines of the job file) and atom lines.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -46,8 +46,6 @@ void write_record(Sink& sink, std::initializer_list<Item> items);
 
 // Symbol in `symbol_width` columns (1 or 2), then x, y, z each after 4 blanks.
 void write_atom_line(Sink& sink, std::string_view symbol, int symbol_width, Vec3 position);
-
-void write_separator_line(Sink& sink);
 
 // The text with every byte below 32 and 127 written as \xNN, so that a
 // diagnostic showing a name or a value can not move the cursor, change

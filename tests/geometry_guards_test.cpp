@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chem/build.hpp"
+#include "qm/programs.hpp"
 #include "chemistry_support.hpp"
 #include "formats/input_deck.hpp"
 #include "formats/input_error.hpp"
@@ -61,6 +62,27 @@ TEST(GeometryGuards, BromopyridineBoronLandsOnTheBromine) {
     EXPECT_NEAR(length(boron - br), 0.11, 0.01);
 }
 
+// The width limit belongs to the job file, not to the chemistry: without a
+// writer's check the far carbon is kept where it was and the proton is
+// placed; the writer's own check still rejects the far carbon alone.
+TEST(GeometryGuards, NoWidthLimitWithoutAWritersCheck) {
+    const Molecule molecule = testing::molecule_of({{"C", {0.0, 0.0, -0.529}},
+                                                    {"O", {0.0, 0.0, 0.676}},
+                                                    {"H", {0.0, 0.935, -1.116}},
+                                                    {"H", {0.0, -0.935, -1.116}},
+                                                    {"C", {1e300, 0.0, 0.0}}});
+    Request request;
+    request.site_atom = 2;
+    request.group = Group::H;
+    const Outcome outcome = build_geometry(molecule, request);
+    ASSERT_FALSE(refused(outcome));
+    EXPECT_EQ(position(outcome.molecule, 5).x, 1e300);
+    ASSERT_EQ(outcome.added.size(), 1u);
+    EXPECT_EQ(outcome.added[0].symbol, "H");
+    EXPECT_FALSE(default_program().position_fits(position(outcome.molecule, 5)));
+    EXPECT_TRUE(default_program().position_fits(outcome.added[0].position));
+}
+
 // The width limit is the job file's rounding: a coordinate is refused when its
 // 7-decimal rounding needs a 15th column (1000000.0000000, -100000.0000000).
 // A carbon far off the formaldehyde holds the value; it bonds to nothing.
@@ -88,7 +110,7 @@ TEST(GeometryGuards, TooWideFollowsTheRoundingOfTheField) {
         Request request;
         request.site_atom = 2;
         request.group = Group::H;
-        const Outcome outcome = build_geometry(molecule, request);
+        const Outcome outcome = build_geometry(molecule, request, {}, default_program().position_fits);
         if (c.fits) {
             EXPECT_FALSE(refused(outcome));
         } else {

@@ -250,7 +250,7 @@ TEST(Neighbours, ValenceCheckAlone) {
         if (!refusal) continue;
         std::string text;
         append_message(text, refusal->message);
-        const bool to_file = refusal->target == RefusalTarget::error_file;
+        const bool to_file = refusal->target == RefusalTarget::error_report;
         EXPECT_EQ(to_file ? "" : text, c.out);
         EXPECT_EQ(to_file ? text : "", c.error_dat);
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "formats/records.hpp"
+#include "qm/gaussian/job_file.hpp"
 #include "io/status.hpp"
 
 namespace adductprep {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "workflow/slurm_script.hpp"
+#include "qm/gaussian/resources.hpp"
 #include "test_support.hpp"
 
 namespace adductprep {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "workflow/affinity_table.hpp"
+#include "qm/programs.hpp"
 
 namespace adductprep {
 
@@ -184,9 +185,9 @@ std::string affinity_svg_text(const std::vector<Reaction>& reactions, SvgUnits u
     y += 24;
     // Legend
     rect(body, margin, y - 10, 14, 11, gas_colour);
-    text(body, margin + 20, y, "start", "font-size=\"12\"", "gas phase (job 2)");
+    text(body, margin + 20, y, "start", "font-size=\"12\"", "gas phase (" + std::string(default_program().gas_job) + ")");
     rect(body, margin + 160, y - 10, 14, 11, thf_colour);
-    text(body, margin + 180, y, "start", "font-size=\"12\"", "THF (job 3)");
+    text(body, margin + 180, y, "start", "font-size=\"12\"", "THF (" + std::string(default_program().solvent_job) + ")");
     text(body, margin + 300, y, "start", "font-size=\"12\" fill=\"#555555\"",
          "no zero-point or thermal corrections; larger = binds more strongly; \u2605 bold: best site of its molecule");
     y += 16;

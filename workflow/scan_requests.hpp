@@ -36,7 +36,7 @@ struct ScanJob {
     Group group = Group::unknown;           // the anion's hydrogen is chosen as for H
     Request request;                        // what the chemistry is asked (not for a base or an acid)
     std::vector<std::int32_t> equivalent;   // the site's class, site first
-    std::string name;                       // job name without ".com"
+    std::string name;                       // job name without the job file's extension
     std::string title;
     std::string note;                       // for the manifest: why --sites auto would not offer the site
 };

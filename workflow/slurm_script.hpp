@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "qm/program.hpp"
+#include "qm/programs.hpp"
+
 namespace adductprep {
 
 struct SlurmOptions {
@@ -76,25 +79,12 @@ std::optional<std::string> scratch_problem(std::string_view folder);
 // Where Gaussian's output of `job_file` goes, as the script names it with
 // ${name%.*}.log: the last extension of the file name replaced by .log
 // ("a/b.com" -> "a/b.log", "job" -> "job.log").
-std::string output_log_name(const std::string& job_file);
+std::string output_log_name(const std::string& job_file, const Program& job_program = default_program());
 
 // `text` as one word for a POSIX shell: in apostrophes, an apostrophe inside
 // written as '\''.
 std::string shell_quoted(std::string_view text);
 
-// What a job file asks for: the largest %nprocshared (or %nproc) and %mem of
-// its jobs.
-struct JobResources {
-    long cpus = 0;             // 0: no processor count given
-    long long memory_mib = 0;  // 0: no %mem line; rounded up to whole MiB
-};
-
-struct JobFileProblem {
-    long line = 0;
-    std::string reason;
-};
-
-std::variant<JobResources, JobFileProblem> read_job_resources(std::string_view job_file_text);
 
 // The memory to ask Slurm for when the job files ask for `memory_mib` in
 // %mem: Gaussian's executables and buffers take memory beyond %mem, so a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -69,7 +70,27 @@ std::string charge_line(const Outcome& geometry) {
     return std::to_string(geometry.charge) + " " + std::to_string(geometry.multiplicity);
 }
 
+// Rounded as the job file rounds it: 1000000 and more, or -100000 and less,
+// needs more than the field.
+constexpr std::size_t job_field_width = 14;
+constexpr int job_field_decimals = 7;
+
+bool fits_job_field(double coordinate) {
+    if (std::fabs(coordinate) >= 1e7) return false;
+    char digits[32];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, coordinate, std::chars_format::fixed, job_field_decimals);
+    return static_cast<std::size_t>(written.ptr - digits) <= job_field_width;
+}
+
 }  // namespace
+
+bool fits_job_field(Vec3 at) { return fits_job_field(at.x) && fits_job_field(at.y) && fits_job_field(at.z); }
+
+void write_separator_line(Sink& sink) {
+    sink.text += "--Link1--\n";
+    flush_if_full(sink);
+}
 
 void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& settings) {
     const Molecule& molecule = geometry.molecule;

@@ -8,24 +8,23 @@
 #include <vector>
 
 #include "chem/outcome.hpp"
+#include "chem/vec3.hpp"
 #include "formats/sink.hpp"
+#include "qm/program.hpp"
 
 namespace adductprep {
-
-// Everything of a job file that is not the geometry.
-struct JobSettings {
-    std::string checkpoint_name;       // after %chk=, as given (the deck's 25-column field)
-    std::int32_t processor_count = 0;  // after %nprocshared=
-    std::int32_t solvent_model = 0;    // 1 PCM, 2 SMD, anything else: no route line
-    std::string title = "Vuver Title";
-    std::string method1 = "method1";   // words the user replaces with a method and basis
-    std::string method2 = "method2";
-    std::string memory = "500MB";      // after %mem=, as given (a Gaussian size: number and unit)
-};
 
 // Writes the three jobs of a geometry that was not refused: the molecule's
 // atoms less the removed hydrogen, then the added atoms.
 void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& settings);
+
+// True when each coordinate fits the job file's field: right-justified in 14
+// columns with 7 decimals. A wider number would come out as asterisks, which
+// no reader can use.
+bool fits_job_field(Vec3 position);
+
+// The line between two jobs of one file.
+void write_separator_line(Sink& sink);
 
 // What an output is checked against: a job file read back (one this program
 // wrote, possibly with its placeholders replaced).

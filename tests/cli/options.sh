@@ -70,9 +70,26 @@ deck.inp|deck.inp
 --HELP|--HELP
 -help|-help
 --|--
-extra|--help extra
--h|--version -h
---version|--help --version
+EOF
+
+# --help (and the program's --version) go alone, the same in every command:
+# with any other argument, before or after, one line and status 2, no help.
+while IFS='|' read -r expected args; do
+    read -r -a argv <<<"$args"
+    run_on_endless_input "${argv[@]}"
+    [ "$status" -eq 2 ] || fail "[$args]: status $status, expected 2"
+    [ -s "$work/out" ] && fail "[$args]: wrote on standard output"
+    [ "$(cat "$work/err")" = "$expected" ] || fail "[$args]: standard error is '$(cat "$work/err")'"
+done <<'EOF'
+adductprep: --help goes alone; usage: adductprep < deck, or adductprep --help|--help extra
+adductprep: --version goes alone; usage: adductprep < deck, or adductprep --help|--version -h
+adductprep: --help goes alone; usage: adductprep < deck, or adductprep --help|--help --version
+adductprep scan: --help goes alone; usage: adductprep scan [options] FILE..., or adductprep scan --help|scan --help extra
+adductprep scan: --help goes alone; usage: adductprep scan [options] FILE..., or adductprep scan --help|scan --anions -h
+adductprep collect: --help goes alone; usage: adductprep collect [DIR], or adductprep collect --help|collect --help extra
+adductprep collect: --help goes alone; usage: adductprep collect [DIR], or adductprep collect --help|collect dir -h
+adductprep submit: --help goes alone; usage: adductprep submit [options] [DIR], or adductprep submit --help|submit --help extra
+adductprep submit: --help goes alone; usage: adductprep submit [options] [DIR], or adductprep submit --help|submit --dry-run --help
 EOF
 ls -A | grep -qvE '^(out|err|usage--help|usage-h)$' && fail "an option run left a file: $(ls -A)"
 

@@ -118,7 +118,7 @@ printf '%s\n' "$scan" --parsable jobs.sbatch | cmp -s - "$SBATCH_CALLS" || fail 
 FAKE_SBATCH=refuse run_submit "my scan"
 [ "$status" -eq 69 ] || fail "sbatch refusing: status $status, expected 69"
 grep -q 'Invalid partition name specified' "$work/err" || fail "sbatch's message not shown: $(cat "$work/err")"
-grep -q '^adductprep: sbatch refused .*jobs.sbatch (exit status 1)$' "$work/err" || fail "no message of ours: $(cat "$work/err")"
+grep -q '^adductprep submit: sbatch refused .*jobs.sbatch (exit status 1)$' "$work/err" || fail "no message of ours: $(cat "$work/err")"
 # An answer that is no job id.
 FAKE_SBATCH="Submitted batch job" run_submit "my scan"
 [ "$status" -eq 69 ] || fail "sbatch answering no id: status $status, expected 69"

@@ -1,0 +1,91 @@
+#include "formats/csv_table.hpp"
+
+namespace adductprep {
+
+namespace {
+
+struct Reader {
+    std::string_view text;
+    std::size_t at = 0;
+    long line = 1;  // where the next record starts
+};
+
+bool at_line_end(const Reader& r) {
+    return r.at == r.text.size() || r.text[r.at] == '\n' ||
+           (r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n');
+}
+
+std::variant<std::vector<std::string>, CsvProblem> read_record(Reader& r) {
+    std::vector<std::string> fields;
+    const long first_line = r.line;
+    for (;;) {
+        std::string field;
+        if (r.at < r.text.size() && r.text[r.at] == '"') {
+            ++r.at;
+            for (;;) {
+                if (r.at == r.text.size()) return CsvProblem{first_line, "a quoted field is not closed"};
+                const char c = r.text[r.at++];
+                if (c == '"') {
+                    if (r.at < r.text.size() && r.text[r.at] == '"') {
+                        field += '"';
+                        ++r.at;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '\n') ++r.line;
+                field += c;
+            }
+            if (!at_line_end(r) && r.text[r.at] != ',')
+                return CsvProblem{r.line, "text after the closing quotation mark of a field"};
+        } else {
+            while (!at_line_end(r) && r.text[r.at] != ',') {
+                if (r.text[r.at] == '"') return CsvProblem{r.line, "a quotation mark inside an unquoted field"};
+                field += r.text[r.at++];
+            }
+        }
+        fields.push_back(std::move(field));
+        if (at_line_end(r)) break;
+        ++r.at;  // the comma
+    }
+    if (r.at < r.text.size() && r.text[r.at] == '\r') ++r.at;
+    if (r.at < r.text.size() && r.text[r.at] == '\n') ++r.at;
+    ++r.line;
+    return fields;
+}
+
+}  // namespace
+
+std::optional<std::size_t> CsvTable::column(std::string_view name) const {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name) return i;
+    return std::nullopt;
+}
+
+std::variant<CsvTable, CsvProblem> parse_csv_table(std::string_view text) {
+    Reader reader{text};
+    while (reader.at < text.size() && text[reader.at] == '#') {
+        const std::size_t end = text.find('\n', reader.at);
+        reader.at = end == std::string_view::npos ? text.size() : end + 1;
+        ++reader.line;
+    }
+    if (reader.at == text.size()) return CsvProblem{reader.line, "no header line"};
+    CsvTable table;
+    auto header = read_record(reader);
+    if (auto* problem = std::get_if<CsvProblem>(&header)) return *problem;
+    table.header = std::move(std::get<std::vector<std::string>>(header));
+    while (reader.at < text.size()) {
+        const long line = reader.line;
+        auto record = read_record(reader);
+        if (auto* problem = std::get_if<CsvProblem>(&record)) return *problem;
+        auto& fields = std::get<std::vector<std::string>>(record);
+        if (fields.size() != table.header.size())
+            return CsvProblem{line, std::to_string(fields.size()) + " fields, the header has " +
+                                        std::to_string(table.header.size())};
+        table.rows.push_back(std::move(fields));
+        table.lines.push_back(line);
+    }
+    return table;
+}
+
+}  // namespace adductprep

@@ -1,0 +1,31 @@
+#pragma once
+// Reading a comma-separated table whose first line names its columns, for
+// the tables other commands wrote (affinities.csv, species.csv) when they are
+// read by column name, so that added or reordered columns do not matter.
+// RFC 4180 quoting; line ends "\n" or "\r\n". Lines starting with '#' before
+// the header are passed over (older tables began with a comment line).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace adductprep {
+
+struct CsvTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;  // each as long as the header
+    std::vector<long> lines;                     // 1-based line where each row starts
+
+    // The place of a column, or nothing.
+    std::optional<std::size_t> column(std::string_view name) const;
+};
+
+struct CsvProblem {
+    long line = 0;
+    std::string reason;
+};
+
+std::variant<CsvTable, CsvProblem> parse_csv_table(std::string_view text);
+
+}  // namespace adductprep

@@ -1,0 +1,30 @@
+#pragma once
+// The geometry of a Gaussian job file read back: the molecule specification
+// of its first job (Cartesian lines "symbol x y z"), as scan writes it and
+// as a user may have edited it since.
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "chem/vec3.hpp"
+
+namespace adductprep {
+
+struct JobGeometry {
+    std::vector<std::string> symbols;  // the element part of each atom's label ("C" of "C12"), as written
+    std::vector<Vec3> positions;       // Angstrom, in job-file order
+};
+
+// A line that is not what a Cartesian job file holds there.
+struct JobGeometryProblem {
+    long line = 0;  // 1-based
+    std::string reason;
+};
+
+// Link 0 lines (%...), the route (from its '#' line to a blank line), the
+// title (to a blank line), the charge and multiplicity line, then one atom
+// per line up to a blank line, the end of the file or "--Link1--".
+std::variant<JobGeometry, JobGeometryProblem> read_job_geometry(std::string_view text);
+
+}  // namespace adductprep

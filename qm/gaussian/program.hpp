@@ -1,0 +1,33 @@
+#pragma once
+// Gaussian as a program of qm/program.hpp: a file of three jobs joined by
+// --Link1-- (the built geometry, a re-optimisation from the checkpoint, a THF
+// solvation), run as `g16 < name.com > name.log`.
+#include <array>
+#include <string_view>
+
+#include "qm/gaussian/job_file.hpp"
+#include "qm/gaussian/output_log.hpp"
+#include "qm/gaussian/resources.hpp"
+#include "qm/program.hpp"
+
+namespace adductprep {
+
+// A run from the command line writes name.log; some sites' wrappers write name.out.
+inline constexpr std::array<std::string_view, 2> gaussian_output_extensions{".log", ".out"};
+
+inline constexpr Program gaussian_program{
+    .name = "gaussian",
+    .executable = "g16",
+    .job_extension = ".com",
+    .output_extensions = gaussian_output_extensions,
+    .job_count = 3,
+    .gas_job = "job 2",
+    .solvent_job = "job 3",
+    .energy_line = "SCF Done",
+    .position_fits = fits_job_field,
+    .write_job = write_job_text,
+    .read_output = read_output_log,
+    .read_resources = read_job_resources,
+};
+
+}  // namespace adductprep
