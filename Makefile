@@ -93,6 +93,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run_bench.sh $(BENCH_BUILD) .
 	bash bench/scan_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/scan-bench
+	bash bench/relax_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/relax-bench
 	bash bench/report_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/report-bench
 	bash bench/collect_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/collect-bench
 	if [ "$(BENCH_MICRO)" = 1 ]; then $(BENCH_BUILD)/bench/adductprep_micro_bench --benchmark_min_time=0.2; fi

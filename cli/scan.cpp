@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <optional>
 #include <map>
@@ -34,8 +37,10 @@
 #include "chem/build.hpp"
 #include "chem/contacts.hpp"
 #include "chem/neighbours.hpp"
+#include "io/child_process.hpp"
 #include "qm/programs.hpp"
 #include "formats/molecule_file.hpp"
+#include "workflow/relaxation.hpp"
 
 namespace adductprep {
 
@@ -93,7 +98,21 @@ constexpr std::string_view scan_usage =
     "                      replace the words method1 and method2 in the routes;\n"
     "                      a longer route is broken at blanks, lines of 80 columns\n"
     "  --dry-run           print the manifest on standard output, write nothing\n"
+    "                      (and run no xtb)\n"
     "  --force             replace a manifest.csv that is not adductprep's\n"
+    "\n"
+    "Relaxation with GFN2-xTB (the xtb program, Debian package xtb):\n"
+    "  --relax             optimise every geometry with xtb before writing its job;\n"
+    "                      the manifest's relax_status (converged, moved,\n"
+    "                      not converged, failed), relax_energy_hartree and\n"
+    "                      relax_bond_length say how it went\n"
+    "  --relax-solvent NAME|none\n"
+    "                      ALPB implicit solvent (default thf); none: gas phase\n"
+    "  --relax-timeout SECONDS\n"
+    "                      time limit of one relaxation (default 600)\n"
+    "  --jobs N            relaxations at once, one thread each (default: the\n"
+    "                      number of processors)\n"
+    "Finished relaxations are kept in DIR/xtb-cache and reused by a later run.\n"
     "\n"
     "A molecule's comment line may hold sites=auto|all|4,7: its sites, in place\n"
     "of --sites. A folder that has a manifest gets the new rows merged in: a\n"
@@ -102,10 +121,11 @@ constexpr std::string_view scan_usage =
     "rows stay. Scans into one folder at once keep every row.\n"
     "\n"
     "Status 0: every request written or refused by the chemistry (a refusal is\n"
-    "a manifest row); 2: usage error; 65: a molecule file can not be read (the\n"
-    "others are still scanned; with no molecule read, nothing is written);\n"
-    "73: DIR/manifest.csv is not adductprep's (see --force); 74: a file can not\n"
-    "be written.\n";
+    "a manifest row; so is a failed relaxation); 2: usage error; 65: a molecule\n"
+    "file can not be read (the others are still scanned; with no molecule read,\n"
+    "nothing is written); 69: --relax without xtb installed; 73:\n"
+    "DIR/manifest.csv is not adductprep's (see --force); 74: a file can not be\n"
+    "written.\n";
 
 struct ScanOptions {
     ScanChoices choices;
@@ -120,6 +140,10 @@ struct ScanOptions {
     bool dry_run = false;
     bool force = false;
     std::vector<std::string> files;
+    bool relax = false;
+    std::string relax_solvent = "thf";  // empty: gas phase
+    double relax_timeout = 600;         // seconds
+    std::int32_t jobs = 0;              // 0: one per processor
 };
 
 void say_error(std::string_view message) { say_error_line("adductprep scan: ", message); }
@@ -220,8 +244,10 @@ bool has_control_byte(std::string_view text) {
 
 std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, char** argv, int& i,
                                              std::string_view argument, bool& known) {
-    static constexpr std::string_view valued[] = {"-o",        "--groups",  "--sites",   "--acid-sites", "--nproc",
-                                                  "--solvent", "--method1", "--method2", "--format",     "--mem"};
+    static constexpr std::string_view valued[] = {"-o",        "--groups",        "--sites",         "--acid-sites",
+                                                  "--nproc",   "--solvent",       "--method1",       "--method2",
+                                                  "--format",  "--jobs",          "--relax-solvent", "--relax-timeout",
+                                                  "--mem"};
     known = false;
     for (const std::string_view name : valued) {
         if (!names_option(argument, name)) continue;
@@ -258,6 +284,20 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
             if (options.format == nullptr) {
                 return UsageError{"--format: '" + on_one_line(*value) + "' is not " + format_names()};
             }
+        } else if (name == "--jobs") {
+            const auto count = positive_integer(*value);
+            if (!count) return UsageError{"--jobs: '" + std::string(*value) + "' is not a positive integer"};
+            options.jobs = *count;
+        } else if (name == "--relax-solvent") {
+            if (value->empty() || value->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-,()") != std::string_view::npos)
+                return UsageError{"--relax-solvent: '" + on_one_line(*value) + "' is not a solvent name or none"};
+            options.relax_solvent = *value == "none" ? std::string() : std::string(*value);
+        } else if (name == "--relax-timeout") {
+            double seconds = 0;
+            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+            if (error != std::errc{} || end != value->data() + value->size() || !(seconds > 0) || seconds > 1e9)
+                return UsageError{"--relax-timeout: '" + on_one_line(*value) + "' is not a positive number of seconds"};
+            options.relax_timeout = seconds;
         } else if (name == "--method1") {
             options.method1 = std::string(*value);
         } else {
@@ -300,6 +340,8 @@ std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv)
             options.choices.bare_sites = true;
         } else if (argument == "--dry-run") {
             options.dry_run = true;
+        } else if (argument == "--relax") {
+            options.relax = true;
         } else if (argument == "--force") {
             options.force = true;
         } else {
@@ -384,9 +426,21 @@ std::string close_contact_warning(const std::string& contact) {
     return "warning: closest contact " + contact + " is below 1.7 A";
 }
 
+// closest_contact, and the warning in the message when it is a clash.
+void set_contact_columns(ManifestRow& row, const Outcome& geometry) {
+    if (const std::optional<Contact> contact = closest_contact(geometry)) {
+        row.closest_contact = contact_text(geometry, *contact);
+        if (contact->distance < close_contact_limit) row.message = close_contact_warning(row.closest_contact);
+    }
+}
+
 struct JobText {
     ManifestRow row;
     std::string content;  // the job file; empty when refused or without a job
+    // With --relax: the built geometry and the job's settings, for writing
+    // the job again once the geometry is relaxed.
+    std::optional<Outcome> geometry;
+    JobSettings settings;
 };
 
 JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
@@ -407,10 +461,7 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.charge = std::to_string(geometry.charge);
     row.multiplicity = std::to_string(geometry.multiplicity);
     if (geometry.removed_hydrogen != 0) row.removed_hydrogen = std::to_string(geometry.removed_hydrogen);
-    if (const std::optional<Contact> contact = closest_contact(geometry)) {
-        row.closest_contact = contact_text(geometry, *contact);
-        if (contact->distance < close_contact_limit) row.message = close_contact_warning(row.closest_contact);
-    }
+    set_contact_columns(row, geometry);
     row.status = "written";
     row.method1 = options.method1;
     row.method2 = options.method2;
@@ -418,9 +469,11 @@ void fill_written(JobText& job_text, const ScanOptions& options, const ScanJob& 
     row.nproc = std::to_string(options.processor_count);
     row.mem = options.memory;
     Sink sink;
-    default_program().write_job(sink, geometry, settings_for(options, job));
+    job_text.settings = settings_for(options, job);
+    default_program().write_job(sink, geometry, job_text.settings);
     job_text.content = std::move(sink.text);
     row.job_sha256 = sha256_hex(job_text.content);
+    if (options.relax) job_text.geometry = geometry;
 }
 
 // A geometry written as it stands gets the same width check as a built one:
@@ -511,6 +564,7 @@ struct Scan {
     FileBatch batch;
     std::vector<ManifestRow> rows;
     Progress progress;
+    std::vector<JobText> to_relax;  // with --relax: every job, in order, until the relaxations are done
     std::map<std::string, std::pair<std::string, std::string>> staged_jobs;  // path -> name, SHA-256
 };
 
@@ -567,7 +621,7 @@ bool commit(Scan& scan) {
 }
 
 // False when a file could not be written (reported).
-bool keep(Scan& scan, JobText job) {
+bool store(Scan& scan, JobText job) {
     if (!job.content.empty() && !scan.options.dry_run) {
         if (const auto error = stage_file(scan.batch, job.row.file, job.content)) {
             say_error(error->message);
@@ -578,6 +632,122 @@ bool keep(Scan& scan, JobText job) {
         if (scan.batch.staged.size() >= batch_size && !commit(scan)) return false;
     }
     scan.rows.push_back(std::move(job.row));
+    return true;
+}
+
+bool keep(Scan& scan, JobText job) {
+    if (scan.options.relax && !scan.options.dry_run) {
+        scan.to_relax.push_back(std::move(job));
+        return true;
+    }
+    return store(scan, std::move(job));
+}
+
+// ---- relaxation -------------------------------------------------------------
+
+std::string shortest_text(double value, int decimals) {
+    char buffer[64];
+    const auto end = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value).ptr
+                                  : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buffer, end);
+}
+
+std::string time_text(double seconds) {
+    const long s = std::lround(seconds);
+    if (s < 60) return std::to_string(s) + " s";
+    if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+    return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+}
+
+// "16 relaxations with xtb (12 converged, 2 moved, 1 not converged, 1 failed;
+// 3 reused) in 9.42 s, xtb ran 7.81 s": a batch log shows at a glance what
+// needs a look, and where the time went.
+std::string relaxation_summary(const std::vector<Relaxation>& relaxed, double seconds) {
+    std::size_t counts[4] = {};
+    std::size_t reused = 0;
+    double in_xtb = 0;
+    for (const Relaxation& r : relaxed) {
+        ++counts[static_cast<int>(r.status)];
+        reused += r.reused ? 1 : 0;
+        in_xtb += r.xtb_seconds;
+    }
+    std::string text = std::to_string(relaxed.size()) + " relaxations with xtb (";
+    bool first = true;
+    for (const RelaxStatus status : {RelaxStatus::converged, RelaxStatus::moved, RelaxStatus::not_converged, RelaxStatus::failed}) {
+        if (counts[static_cast<int>(status)] == 0) continue;
+        text += (first ? "" : ", ") + std::to_string(counts[static_cast<int>(status)]) + " " + std::string(name_of(status));
+        first = false;
+    }
+    text += "; " + std::to_string(reused) + " reused) in " + shortest_text(seconds, 2) + " s, xtb ran " +
+            shortest_text(in_xtb, 2) + " s";
+    return text;
+}
+
+RelaxSettings relax_settings(const ScanOptions& options, const std::string& program) {
+    RelaxSettings settings;
+    settings.program = program;
+    settings.xtb.solvent = options.relax_solvent;
+    settings.time_limit = options.relax_timeout;
+    const unsigned processors = std::thread::hardware_concurrency();
+    settings.jobs = options.jobs > 0 ? options.jobs : static_cast<std::int32_t>(processors > 0 ? processors : 1);
+    settings.cache_folder = options.folder + "/xtb-cache";
+    const char* scratch = std::getenv("TMPDIR");
+    settings.scratch_parent = scratch != nullptr && *scratch != '\0' ? scratch : "/tmp";
+    return settings;
+}
+
+// Relaxes the geometry of every job kept for it, then writes each job with
+// its relaxed geometry (the built one when the relaxation failed) and the
+// relax columns. False when a file could not be written (reported).
+bool relax_and_store(Scan& scan, const std::string& program) {
+    RelaxSettings settings = relax_settings(scan.options, program);
+    if (const auto problem = make_folder(settings.cache_folder)) {
+        say_error(*problem + "; relaxations are not kept");
+        settings.cache_folder.clear();
+    }
+    std::vector<Outcome> built;
+    for (const JobText& job : scan.to_relax)
+        if (job.geometry) built.push_back(*job.geometry);
+    const auto start = std::chrono::steady_clock::now();
+    const bool shown = scan.progress.shown;
+    const RelaxProgress progress = [&](std::size_t done, std::size_t total) {
+        if (!shown) return;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double left = spent / static_cast<double>(done) * static_cast<double>(total - done);
+        write_text(STDERR_FILENO, "\radductprep scan: relaxed " + std::to_string(done) + " of " + std::to_string(total) +
+                                      " with xtb, about " + time_text(left) + " left   ");
+    };
+    const std::vector<Relaxation> relaxed = relax_all(built, settings, progress);
+    if (shown && !built.empty()) write_text(STDERR_FILENO, "\n");
+    if (!relaxed.empty())
+        say_error(relaxation_summary(relaxed, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+    std::size_t k = 0;
+    for (JobText& job : scan.to_relax) {
+        if (job.geometry) {
+            const Relaxation& r = relaxed[k++];
+            ManifestRow& row = job.row;
+            row.relax_status = std::string(name_of(r.status));
+            if (r.energy) row.relax_energy_hartree = shortest_text(*r.energy, -1);
+            if (r.bond_length) row.relax_bond_length = shortest_text(*r.bond_length, 3);
+            // A failed relaxation keeps the built geometry, its contact
+            // and its warning; otherwise both are the relaxed geometry's.
+            std::string warning = row.message;
+            if (r.status != RelaxStatus::failed) {
+                row.closest_contact.clear();
+                row.message.clear();
+                set_contact_columns(row, r.geometry);
+                warning = row.message;
+                Sink sink;
+                default_program().write_job(sink, r.geometry, job.settings);
+                job.content = std::move(sink.text);
+                row.job_sha256 = sha256_hex(job.content);
+            }
+            row.message = r.message;
+            if (!warning.empty()) row.message += (row.message.empty() ? "" : "; ") + warning;
+        }
+        if (!store(scan, std::move(job))) return false;
+    }
+    scan.to_relax.clear();
     return true;
 }
 
@@ -662,6 +832,15 @@ std::string marker_path(const ScanOptions& options) { return options.folder + "/
 
 int scan_all(const ScanOptions& options) {
     int status = status_ok;
+    std::string xtb;
+    if (options.relax && !options.dry_run) {
+        const auto found = find_program(std::string(xtb_program));
+        if (!found) {
+            say_error("--relax needs xtb (GFN2-xTB), which is not on PATH; install it with: sudo apt-get install xtb");
+            return status_program_missing;
+        }
+        xtb = *found;
+    }
     std::vector<ReadFile> inputs;
     std::size_t molecule_total = 0;
     for (const std::string& path : options.files) {
@@ -708,7 +887,7 @@ int scan_all(const ScanOptions& options) {
             return status_file_error;
         }
     }
-    Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}};
+    Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}, {}};
     scan.progress.shown = ::isatty(STDERR_FILENO) == 1;
     scan.progress.molecules_total = molecule_total;
     std::set<std::string> stems;
@@ -765,6 +944,10 @@ int scan_all(const ScanOptions& options) {
         }
     }
     if (scan.progress.shown) write_text(STDERR_FILENO, "\n");
+    if (!scan.to_relax.empty() && !relax_and_store(scan, xtb)) {
+        discard_files(scan.batch);
+        return status_file_error;
+    }
     if (options.dry_run) {
         if (!write_text(STDOUT_FILENO, manifest_text(scan.rows))) {
             say_error(std::string("can not write standard output: ") + std::strerror(errno));

@@ -354,7 +354,7 @@ long max_array_of(const SubmitArguments& arguments) {
     if (arguments.max_array > 0) return arguments.max_array;
     if (arguments.dry_run) return slurm_default;
     const ChildResult config = run_child({"scontrol", "show", "config"}, "");
-    if (config.start_error != 0 || !config.exited || config.exit_status != 0) return slurm_default;
+    if (!succeeded(config)) return slurm_default;
     return max_array_size(config.output).value_or(slurm_default);
 }
 
@@ -382,11 +382,11 @@ std::variant<std::set<std::string>, Failure> queued_jobs(const SubmitArguments& 
     if (arguments.dry_run) return queued;
     const ChildResult answer = run_child(
         {"squeue", "-h", "--name=" + arguments.slurm.job_name, "-o", std::string(squeue_format)}, "");
-    if (answer.start_error == ENOENT) return queued;
-    if (answer.start_error != 0 || !answer.exited || answer.exit_status != 0) {
+    if (answer.end == ChildEnd::not_started && answer.code == ENOENT) return queued;
+    if (!succeeded(answer)) {
         return Failure{status_sbatch_unavailable,
                        "squeue failed (" +
-                           (answer.start_error != 0 ? std::string(std::strerror(answer.start_error)) : how_it_ended(answer)) +
+                           how_it_ended(answer) +
                            "): can not tell which jobs of " + arguments.folder +
                            " are still queued or running; nothing submitted"};
     }
@@ -486,11 +486,11 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
         }
         const std::string before = submitted.empty() ? "" : "; submitted before it: " + submitted;
         const ChildResult answer = run_child(command, absolute);
-        if (answer.start_error != 0) {
-            return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(answer.start_error) +
+        if (answer.end == ChildEnd::not_started) {
+            return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(answer.code) +
                                                           " (is Slurm's sbatch on PATH?)" + before};
         }
-        if (!answer.exited || answer.exit_status != 0) {
+        if (!succeeded(answer)) {
             return Failure{status_sbatch_unavailable,
                            "sbatch refused " + absolute + "/jobs.sbatch (" + how_it_ended(answer) + ")" + before};
         }

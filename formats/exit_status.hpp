@@ -17,6 +17,7 @@ inline constexpr int status_conversion_error = 64;    // a deck number out of ra
 inline constexpr int status_bad_manifest = 65;        // collect, submit: manifest, job file or output unreadable
 inline constexpr int status_unreadable_molecule = 65; // scan: a molecule file that can not be read
 inline constexpr int status_sbatch_unavailable = 69;  // submit: sbatch missing, refusing, or answering nonsense
+inline constexpr int status_program_missing = 69;     // scan --relax: xtb not on PATH
 inline constexpr int status_foreign_manifest = 73;    // scan: DIR/manifest.csv is not adductprep's
 inline constexpr int status_internal_error = 70;      // a failure that should not happen
 inline constexpr int status_out_of_memory = 71;

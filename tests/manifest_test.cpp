@@ -33,13 +33,13 @@ TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
     row.job_sha256 = "ab01";
     ManifestRow acid;
     acid.kind = "acid";
-    acid.group = "H";
+    acid.group.push_back('H');
     const std::string text = manifest_text({row, acid});
     // Quoted where a comma, a quotation mark or a line end is inside; doubled quotes.
     EXPECT_EQ(text, joined({header(),
                             "pyridine_N1_BF3.com,pyridine,,\"pyridine, BF3 on \"\"N1\"\"\",adduct,,,,,,,,,,"
-                            "1.843 F12-H5,refused,\"line one\nline two\",ab01,,,,,\n"
-                            ",,,,acid,,,,,H,,,,,,,,,,,,,\n"}));
+                            "1.843 F12-H5,refused,\"line one\nline two\",ab01,,,,,,,,\n"
+                            ",,,,acid,,,,,H,,,,,,,,,,,,,,,,\n"}));
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const auto& rows = std::get<std::vector<ManifestRow>>(parsed);
@@ -50,6 +50,43 @@ TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
     EXPECT_EQ(rows[0].job_sha256, "ab01");
     EXPECT_EQ(rows[1].group, "H");
     EXPECT_EQ(manifest_text(rows), text);
+}
+
+TEST(Manifest, RelaxColumnsComeLastAndReadBack) {
+    ManifestRow row;
+    row.file = "water_O1_H.com";
+    row.kind = "adduct";
+    row.status = "written";
+    row.message = "H ended nearer O2 (1.100 A) than its site O1 (1.300 A)";
+    row.job_sha256 = "cd02";
+    row.relax_status = "moved";
+    row.relax_energy_hartree = "-5.4";
+    row.relax_bond_length = "1.300";
+    const std::string text = manifest_text({row});
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "water_O1_H.com,,,,adduct,,,,,,,,,,,written,H ended nearer O2 (1.100 A) than its site O1 (1.300 A),"
+              "cd02,moved,-5.4,1.300\n");
+    const auto parsed = parse_manifest(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
+    const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);
+    EXPECT_EQ(back.job_sha256, "cd02");
+    EXPECT_EQ(back.relax_status, "moved");
+    EXPECT_EQ(back.relax_energy_hartree, "-5.4");
+    EXPECT_EQ(back.relax_bond_length, "1.300");
+}
+
+// Manifests of scans before --relax have the digest but no relax columns.
+TEST(Manifest, ReadsTheHeaderWithTheDigestButWithoutRelaxColumns) {
+    const std::string text =
+        std::string(manifest_header_without_relax) + "\na.com,a,1,t,base,,,,,,,0,1,,,written,,ab01\n";
+    const auto parsed = parse_manifest(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
+    const ManifestRow& row = std::get<std::vector<ManifestRow>>(parsed).at(0);
+    EXPECT_EQ(row.job_sha256, "ab01");
+    EXPECT_EQ(row.relax_status, "");
+    EXPECT_EQ(row.relax_bond_length, "");
+    // Written back, the row has all columns.
+    EXPECT_EQ(manifest_text({row}), header() + "a.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,,,\n");
 }
 
 TEST(Manifest, AcceptsCarriageReturnLineEndsAndNoFinalLineEnd) {
@@ -80,9 +117,11 @@ TEST(Manifest, ReportsTheLineOfEachProblem) {
         {old_header() + "a.com,\"open\n", 2, "not closed"},
         {old_header() + "a\"b,a,1,t,base,,,,,,,0,1,,,written,\n", 2, "quotation mark inside"},
         {old_header() + "\"a\"b,a,1,t,base,,,,,,,0,1,,,written,\n", 2, "after the closing"},
-        // The digest header wants the digest column too, the current one the settings as well.
+        // The digest header wants the digest column too, the settings header
+        // the settings as well, the current one the relax columns besides.
         {joined({digest_header(), good}), 2, "17 fields, expected 18"},
-        {joined({header(), good}), 2, "17 fields, expected 23"},
+        {joined({std::string(manifest_header_without_relax), "\n", good}), 2, "17 fields, expected 23"},
+        {joined({header(), good}), 2, "17 fields, expected 26"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -153,11 +192,19 @@ TEST(ManifestMerge, KeepsOtherRowsAndReplacesRequestsAskedAgain) {
         request("", "acid", "", "Li", "acid_Li.com"),
     };
     latest[2].job_sha256 = "new";
-    const auto merged = merged_rows(earlier, latest);
+    // The relax columns travel with their row: replaced with it, or kept.
+    latest[0].relax_status = "converged";
+    latest[0].relax_energy_hartree = "-76.4";
+    std::vector<ManifestRow> kept = earlier;
+    kept[2].relax_status = "failed";
+    const auto merged = merged_rows(kept, latest);
     ASSERT_EQ(merged.size(), 5u);
     EXPECT_EQ(merged[0].file, "a_base.com");
     EXPECT_EQ(merged[1].file, "a_O1_H.com");
     EXPECT_EQ(merged[1].status, "written");
+    EXPECT_EQ(merged[1].relax_status, "converged");
+    EXPECT_EQ(merged[1].relax_energy_hartree, "-76.4");
+    EXPECT_EQ(merged[2].relax_status, "failed");
     EXPECT_EQ(merged[2].file, "b_base.com");
     EXPECT_EQ(merged[3].job_sha256, "new");
     EXPECT_EQ(merged[4].file, "a_O1_Li.com");

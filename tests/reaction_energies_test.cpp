@@ -59,7 +59,7 @@ TEST(ReactionEnergies, BoraneAffinityOfCarbonMonoxide) {
     const std::string table = affinity_table_text(result);
     EXPECT_EQ(table.substr(0, table.find('\n')), affinity_header) << "the header is the first line";
     EXPECT_NE(table.find("\nCO,CO_C1_BH3.com,adduct,1,C,BH3,,CO_C1_BH3.com,CO.com,BH3.com,b3lyp/6-31g(d),"
-                         "\"m062x/6-311+g(d,p)\",84.66,20.23,58.40,13.96,,,,,,,,,ok,\n"),
+                         "\"m062x/6-311+g(d,p)\",84.66,20.23,58.40,13.96,,,,,,,,,,,ok,\n"),
               std::string::npos)
         << table;
     const std::string species = species_table_text(rows, energies);
@@ -99,6 +99,41 @@ TEST(ReactionEnergies, SignsOfDeprotonationAndReplacement) {
     EXPECT_NE(table.find(",-328.19,-78.44,"), std::string::npos) << table;  // -0.125 hartree
 }
 
+ManifestRow relaxed(ManifestRow r, std::string status, std::string energy) {
+    r.relax_status = std::move(status);
+    r.relax_energy_hartree = std::move(energy);
+    return r;
+}
+
+// GFN2-xTB energies of scan --relax (gas phase, xtb 6.5.1): water -5.070544374391,
+// H3O+ -5.088191634252; ammonia -4.426243794222, NH4+ -4.494876744704.
+// Proton affinities, E(H+) = 0: water 5.088191634252 - 5.070544374391 = 0.017647259861 hartree
+// = 46.33 kJ/mol = 11.07 kcal/mol; ammonia 0.068632950482 hartree = 180.20 kJ/mol (180.1958) = 43.07 kcal/mol.
+TEST(ReactionEnergies, XtbAffinitiesComeFromTheRelaxationsWithoutGaussianOutputs) {
+    const std::vector<ManifestRow> rows = {
+        relaxed(row("w.com", "w", "base", "", ""), "converged", "-5.070544374391"),
+        relaxed(row("w_O1_H.com", "w", "adduct", "1", "H"), "converged", "-5.088191634252"),
+        relaxed(row("a.com", "a", "base", "", ""), "converged", "-4.426243794222"),
+        relaxed(row("a_N1_H.com", "a", "adduct", "1", "H"), "moved", "-4.494876744704"),
+        relaxed(row("a_N1_Li.com", "a", "adduct", "1", "Li"), "converged", "-4.4"),
+        relaxed(row("Li.com", "", "acid", "", "Li"), "failed", ""),
+        relaxed(row("a_N1_BH3.com", "a", "adduct", "1", "BH3"), "not converged", "-7.2"),
+        relaxed(row("BH3.com", "", "acid", "", "BH3"), "converged", "-2.7"),
+    };
+    const std::vector<SpeciesEnergy> energies(rows.size(), none("missing output"));
+    const auto result = reactions(rows, energies);
+    ASSERT_EQ(result.size(), 4u);
+    EXPECT_EQ(result[0].status, "missing output");
+    EXPECT_NEAR(*result[0].energy_xtb, 0.017647259861, 1e-12);
+    EXPECT_NEAR(*result[1].energy_xtb, 0.068632950482, 1e-12);  // moved: still an energy
+    EXPECT_FALSE(result[2].energy_xtb) << "the Li+ relaxation failed";
+    EXPECT_FALSE(result[3].energy_xtb) << "a relaxation that did not converge gives no affinity";
+    const std::string table = affinity_table_text(result);
+    EXPECT_NE(table.find(",,,,,,,,,,46.33,11.07,missing output,why\n"), std::string::npos) << table;  // no Gaussian numbers
+    EXPECT_NE(table.find(",180.20,43.07,missing output,"), std::string::npos) << table;
+    EXPECT_NE(table.find("xtb_kj_mol,xtb_kcal_mol,status,message\n"), std::string::npos);
+}
+
 TEST(ReactionEnergies, MissingReferencesAndUnfinishedJobs) {
     const std::vector<ManifestRow> rows = {
         row("a.com", "a", "base", "", ""),
@@ -128,7 +163,7 @@ TEST(ReactionEnergies, MissingReferencesAndUnfinishedJobs) {
     EXPECT_NE(result[2].message.find("no row for the base c"), std::string::npos) << result[2].message;
     EXPECT_NE(result[3].message.find("b.com: not finished"), std::string::npos) << result[3].message;
     const std::string table = affinity_table_text(result);
-    EXPECT_NE(table.find("\na,a_C2_H.com,adduct,2,C,H,,a_C2_H.com,a.com,,,,,,,,,,,,,,,,failed,why\n"),
+    EXPECT_NE(table.find("\na,a_C2_H.com,adduct,2,C,H,,a_C2_H.com,a.com,,,,,,,,,,,,,,,,,,failed,why\n"),
               std::string::npos)
         << table;
     // Species keep their own energies in species.csv, whatever their reactions lack.

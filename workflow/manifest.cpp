@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "formats/csv.hpp"
 #include "formats/shown.hpp"
@@ -10,18 +11,15 @@ namespace adductprep {
 
 namespace {
 
-constexpr std::size_t column_count = 23;
-// Manifests written before the settings (the last five columns) and before
-// the digest (the five and one more) are still read.
-constexpr std::size_t columns_without_settings = 18;
-constexpr std::size_t columns_without_digest = 17;
+constexpr std::size_t column_count = 26;
 
 std::array<std::string*, column_count> columns_of(ManifestRow& row) {
     return {&row.file, &row.molecule, &row.frame, &row.title, &row.kind, &row.site,
             &row.site_element, &row.heavy_neighbours, &row.hydrogen_neighbours, &row.group,
             &row.removed_hydrogen, &row.charge, &row.multiplicity, &row.equivalent_sites,
             &row.closest_contact, &row.status, &row.message, &row.job_sha256,
-            &row.method1, &row.method2, &row.solvent, &row.nproc, &row.mem};
+            &row.method1, &row.method2, &row.solvent, &row.nproc, &row.mem,
+            &row.relax_status, &row.relax_energy_hartree, &row.relax_bond_length};
 }
 
 // One record split into fields, starting at `at`; moves `at` past the
@@ -119,10 +117,18 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-    const std::size_t fields_expected = header == manifest_header                    ? column_count
-                                        : header == manifest_header_without_settings ? columns_without_settings
-                                        : header == manifest_header_without_digest   ? columns_without_digest
-                                                                                     : 0;
+    // Older manifests lack the last columns: the digest, the route settings
+    // and the relax columns came later, each appended at the end.
+    constexpr std::array<std::pair<std::string_view, std::size_t>, 4> known_headers{{
+        {manifest_header, column_count},
+        {manifest_header_without_relax, column_count - 3},
+        {manifest_header_without_settings, column_count - 8},
+        {manifest_header_without_digest, column_count - 9},
+    }};
+    std::size_t fields_expected = 0;
+    for (const auto& [known, count] : known_headers) {
+        if (header == known) fields_expected = count;
+    }
     if (fields_expected == 0)
         return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;

@@ -13,16 +13,22 @@ namespace adductprep {
 inline constexpr std::string_view manifest_header =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
     "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256,"
+    "method1,method2,solvent,nproc,mem,relax_status,relax_energy_hartree,relax_bond_length";
+
+// Older headers, each a prefix of the next: before relaxations were recorded
+// (read with the three relax columns empty) ...
+inline constexpr std::string_view manifest_header_without_relax =
+    "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
+    "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256,"
     "method1,method2,solvent,nproc,mem";
 
-// The header of manifests written before the route settings were recorded:
-// still read, with the settings columns empty (unknown).
+// ... and before the route settings were recorded (settings unknown).
 inline constexpr std::string_view manifest_header_without_settings =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
     "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256";
 
 // The header of manifests written before the job_sha256 column: still read
-// (their rows have no digest), and rewritten with the column by a later scan.
+// (their rows have no digest), and rewritten with the columns by a later scan.
 inline constexpr std::string_view manifest_header_without_digest =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
     "removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message";
@@ -45,7 +51,7 @@ struct ManifestRow {
     std::string equivalent_sites;     // the site's symmetry class, space-separated, site first
     std::string closest_contact;      // e.g. "1.843 F12-H5"
     std::string status;               // written or refused
-    std::string message;              // the refusal's record, or why an acid has no job
+    std::string message;              // the refusal's record, why an acid has no job, why a relaxation failed or moved
     std::string job_sha256;           // SHA-256 of the job file as the scan wrote it; empty without a job
     // The route settings the job file was written with (empty for a row
     // without a job file, and in a manifest from before they were recorded).
@@ -54,6 +60,9 @@ struct ManifestRow {
     std::string solvent;              // pcm or smd
     std::string nproc;                // %nprocshared
     std::string mem;                  // %mem
+    std::string relax_status;         // scan --relax: converged, moved, not converged or failed; else empty
+    std::string relax_energy_hartree; // xtb's total energy of the relaxed geometry
+    std::string relax_bond_length;    // site to the acid's bonding atom after relaxation, Angstrom
 };
 
 // The header line and one line per row, each ended by "\n".
@@ -64,11 +73,12 @@ struct ManifestError {
     std::string reason;
 };
 
-// Rows of a manifest; the header must be exactly `manifest_header` (or
-// `manifest_header_without_digest`). Line ends "\n" or "\r\n"; quoted fields
-// may hold line ends. A row's file must be a plain name in the manifest's
-// folder (see `plain_file_name`): a manifest is input too, and nothing it
-// names may lead outside the folder.
+// Rows of a manifest; the header must be exactly `manifest_header` (or one
+// of the older `manifest_header_without_relax`, `manifest_header_without_settings`,
+// `manifest_header_without_digest`, whose missing columns are read empty).
+// Line ends "\n" or "\r\n"; quoted fields may hold line ends. A row's file
+// must be a plain name in the manifest's folder (see `plain_file_name`): a
+// manifest is input too, and nothing it names may lead outside the folder.
 std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text);
 
 // Why `file` is not a plain file name (empty, a slash, "." or "..", a

@@ -33,6 +33,18 @@ std::optional<std::string> reference_problem(const Reference& reference, std::st
     return std::nullopt;
 }
 
+// The xtb energy of a relaxed species: an optimiser's minimum, whether or not
+// the acid stayed where it was put (the manifest says which).
+std::optional<double> relaxation_energy(const ManifestRow* row) {
+    if (row == nullptr || row->status != "written") return std::nullopt;
+    if (row->relax_status != "converged" && row->relax_status != "moved") return std::nullopt;
+    const std::string& text = row->relax_energy_hartree;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 SpeciesEnergy without_energy(std::string_view status, std::string message) {
@@ -322,6 +334,11 @@ std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows, const std:
         const bool needs_acid = row.kind != "anion" && row.group != "H";
         const Reference acid = needs_acid && acids.count(row.group) ? acids[row.group] : Reference{};
         if (acid.row) r.acid_file = acid.row->file;
+        const auto own_xtb = relaxation_energy(&row);
+        const auto base_xtb = relaxation_energy(base.row);
+        const auto acid_xtb = needs_acid ? relaxation_energy(acid.row) : std::optional<double>(0.0);
+        if (own_xtb && base_xtb && acid_xtb)
+            r.energy_xtb = row.kind == "adduct" ? (*base_xtb + *acid_xtb) - *own_xtb : *own_xtb - (*base_xtb + *acid_xtb);
         if (own.status != status_ok_text) {
             r.status = own.status;
             r.message = own.message;

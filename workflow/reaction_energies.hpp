@@ -81,6 +81,9 @@ struct Reaction {
     bool best = false;  // the most favourable of its molecule, group and kind
     std::string status;
     std::string message;
+    // The same reaction from the xtb relaxations of `scan --relax` (the
+    // manifest's relax_energy_hartree), whatever the Gaussian outputs say.
+    std::optional<double> energy_xtb;
 };
 
 // A manifest `collect` can not work from: the first problem, naming the row.
@@ -92,7 +95,9 @@ std::optional<std::string> manifest_problem(const std::vector<ManifestRow>& rows
 //   anion:       E(anion) + E(H+) - E(base)              (deprotonation energy)
 //   replacement: E(replacement) + E(H+) - E(base) - E(acid)
 // with E(H+) = 0. A row whose own output has no energy keeps that status; one
-// whose base or acid has none gets "reference missing".
+// whose base or acid has none gets "reference missing". `energy_xtb` follows
+// the same formula from the relaxation energies of the species whose
+// relax_status is converged or moved, and is empty when one of them has none.
 // Species of one reaction must share the method of each column: a reaction
 // that mixes them has status mismatch and no numbers.
 std::vector<Reaction> reactions(const std::vector<ManifestRow>& rows,

@@ -43,7 +43,7 @@ need_gaussian_logs() {
 }
 
 # The header line of manifest.csv, as adductprep scan writes it.
-manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256'
+manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256,relax_status,relax_energy_hartree,relax_bond_length'
 # The header of manifests written before the job_sha256 column, still read:
 # for manifests made by hand in the tests, without digests.
 manifest_header_without_digest='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'

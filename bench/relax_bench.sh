@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Times `adductprep scan --relax` on a small molecule set: the five small
+# molecules of tests/xtb (water, ammonia, trimethylamine, dimethyl ether,
+# acetone) and RELAX_BENCH_DRUGS drug-sized ones from make_molecules.py, groups
+# H and BF3, references included. Prints, as medians of RELAX_BENCH_REPS runs
+# from an empty folder:
+#   - the wall time with --jobs 1 and the sum of the wall times of the xtb runs
+#     in it (from start to end of each child, as the scan's summary line on
+#     standard error reports it), hence the share of the run spent outside xtb
+#     (reading, building, nudging, judging, writing, the scratch folders);
+#   - the wall time of a second run over the same folder, every relaxation
+#     taken from the cache: everything but xtb;
+#   - the wall time with --jobs 2, and its ratio to --jobs 1.
+# Targets: outside xtb under 5 % of the run; --jobs 2 under 0.6 x --jobs 1. A
+# missed target is reported, not fatal: timings are not tests.
+#
+#   relax_bench.sh ADDUCTPREP_BINARY SOURCE_DIR [WORK_DIR]
+set -eu
+bin=$(realpath "$1")
+source=$(realpath "$2")
+work=$(realpath -m "${3:-$(dirname "$bin")/relax-bench}")
+drugs=${RELAX_BENCH_DRUGS:-2}
+reps=${RELAX_BENCH_REPS:-3}
+xtb=$(command -v xtb) || { echo "relax_bench: xtb is not installed (apt-get install xtb)"; exit 1; }
+
+mkdir -p "$work"
+molecules="$work/set.xyz"
+cp "$source/tests/xtb/molecules.xyz" "$molecules"
+if [ "$drugs" -gt 0 ]; then
+    /usr/bin/python3 "$source/bench/make_molecules.py" "$drugs" >>"$molecules"
+fi
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+run() {  # run FOLDER JOBS -> wall seconds on stdout; the summary line in $work/summary
+    local start end
+    start=$(now)
+    "$bin" scan --relax -o "$1" --groups H,BF3 --jobs "$2" "$molecules" 2>"$work/summary"
+    end=$(now)
+    awk "BEGIN { print $end - $start }"
+}
+
+: >"$work/one.times"; : >"$work/two.times"; : >"$work/cached.times"; : >"$work/xtb.times"
+for ((i = 0; i < reps; i++)); do
+    rm -rf "$work/out"
+    run "$work/out" 1 >>"$work/one.times"
+    sed -n 's/.*xtb ran \([0-9.]*\) s$/\1/p' "$work/summary" >>"$work/xtb.times"
+    relaxations=$(sed -n 's/^adductprep scan: \([0-9]*\) relaxations.*/\1/p' "$work/summary")
+    run "$work/out" 1 >>"$work/cached.times"
+    rm -rf "$work/out"
+    run "$work/out" 2 >>"$work/two.times"
+done
+one=$(median <"$work/one.times"); two=$(median <"$work/two.times")
+cached=$(median <"$work/cached.times"); inside=$(median <"$work/xtb.times")
+echo "relaxations per run: $relaxations (molecules: 5 small + $drugs drug-sized; groups H, BF3)"
+echo "median of $reps runs: --jobs 1 ${one} s, of which xtb ${inside} s; cached rerun ${cached} s; --jobs 2 ${two} s"
+awk -v one="$one" -v two="$two" -v inside="$inside" -v cached="$cached" 'BEGIN {
+    outside = (one - inside) / one
+    printf "outside xtb: %.1f %% of the run (target < 5 %%): %s\n", 100 * outside, outside < 0.05 ? "met" : "MISSED"
+    printf "cached rerun: %.1f %% of the run\n", 100 * cached / one
+    printf "--jobs 2 / --jobs 1: %.3f (target < 0.6): %s\n", two / one, two / one < 0.6 ? "met" : "MISSED" }'

@@ -1,0 +1,52 @@
+#pragma once
+// GFN2-xTB (the `xtb` program, version 6.5) as an optimiser: the command
+// line for one geometry optimisation, the geometry file it reads, and what
+// its output files say. Running it is the caller's business.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chem/vec3.hpp"
+
+namespace adductprep {
+
+inline constexpr std::string_view xtb_program = "xtb";
+inline constexpr std::string_view xtb_input_name = "start.xyz";
+inline constexpr std::string_view xtb_output_name = "xtb.out";
+inline constexpr std::string_view xtb_error_name = "xtb.err";
+// The optimised geometry, written by xtb next to its input.
+inline constexpr std::string_view xtb_geometry_name = "xtbopt.xyz";
+
+struct XtbAtom {
+    std::string symbol;  // "C", "Cl", ...
+    Vec3 position;       // Angstrom
+};
+
+struct XtbSettings {
+    std::string solvent = "thf";  // ALPB implicit solvent; empty for the gas phase
+};
+
+// The arguments after the program name: the input file, --opt, the charge,
+// the number of unpaired electrons and the solvent.
+std::vector<std::string> xtb_arguments(const XtbSettings& settings, int charge, int unpaired_electrons);
+
+// The input geometry in XYZ form, coordinates in their shortest exact form.
+std::string xtb_input_text(const std::vector<XtbAtom>& atoms);
+
+enum class XtbEnd { converged, not_converged, failed };
+
+struct XtbResult {
+    XtbEnd end = XtbEnd::failed;
+    double energy = 0;              // total energy, hartree
+    std::vector<Vec3> positions;    // the last geometry, atoms in input order
+    std::string reason;             // why it failed
+};
+
+// Reads xtb's standard output and its optimised geometry (nothing when the
+// file is missing) for a run on `atoms`. The geometry must hold the same
+// elements in the same order.
+XtbResult read_xtb_result(std::string_view output, const std::optional<std::string>& geometry,
+                          const std::vector<XtbAtom>& atoms);
+
+}  // namespace adductprep

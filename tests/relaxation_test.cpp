@@ -1,0 +1,129 @@
+// Judging a relaxed geometry against its start, the job's atom order both
+// ways, and a relaxation whose program fails. (The real xtb is driven by
+// tests/xtb/.)
+#include <gtest/gtest.h>
+
+#include "chem/build.hpp"
+#include "chemistry_support.hpp"
+#include "workflow/relaxation.hpp"
+
+namespace adductprep {
+namespace {
+
+using testing::molecule_of;
+
+Request add(std::int32_t site, Group group) {
+    Request request;
+    request.run_mode = 0;
+    request.site_atom = site;
+    request.group = group;
+    request.group_name = std::string(name_of(group));
+    request.bare_sites = true;
+    return request;
+}
+
+// Methanol, H+ on O2: O-H+ built at 0.96 A.
+Outcome protonated_methanol() {
+    Molecule methanol = molecule_of({{"C", {-0.047, 0.665, 0}},
+                                     {"O", {-0.047, -0.758, 0}},
+                                     {"H", {-1.086, 0.984, 0}},
+                                     {"H", {0.437, 1.072, 0.889}},
+                                     {"H", {0.437, 1.072, -0.889}},
+                                     {"H", {0.866, -1.053, 0}}});
+    Outcome built = build_geometry(methanol, add(2, Group::H));
+    EXPECT_FALSE(refused(built));
+    return built;
+}
+
+TEST(Relaxation, JobAtomsLeaveOutTheRemovedHydrogenAndComeBackInPlace) {
+    Molecule water = molecule_of({{"O", {0, 0, 0.1173}}, {"H", {0, 0.7572, -0.4692}}, {"H", {0, -0.7572, -0.4692}}});
+    Request replace = add(1, Group::Li);
+    replace.run_mode = 2;
+    replace.removal_atom = 1;
+    const Outcome built = build_geometry(water, replace);
+    ASSERT_FALSE(refused(built));
+    ASSERT_NE(built.removed_hydrogen, 0);
+    const std::vector<XtbAtom> atoms = job_atoms(built);
+    ASSERT_EQ(atoms.size(), 3u);  // O, the kept H, Li
+    EXPECT_EQ(atoms[0].symbol, "O");
+    EXPECT_EQ(atoms[1].symbol, "H");
+    EXPECT_EQ(atoms[2].symbol, "Li");
+    const Outcome moved = with_positions(built, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    const std::vector<XtbAtom> back = job_atoms(moved);
+    EXPECT_EQ(back[0].position.x, 1);
+    EXPECT_EQ(back[1].position.y, 5);
+    EXPECT_EQ(back[2].position.z, 9);
+    // The removed hydrogen keeps its place in the molecule, unwritten.
+    const auto removed = static_cast<std::size_t>(built.removed_hydrogen - 1);
+    EXPECT_EQ(moved.molecule.positions[removed].y, built.molecule.positions[removed].y);
+}
+
+TEST(Relaxation, AnAcidThatStaysIsNotMoved) {
+    const Outcome start = protonated_methanol();
+    Outcome relaxed = start;
+    // Lengthened to 0.98 A along its bond: a normal relaxation.
+    const Vec3 o = position(start.molecule, 2);
+    relaxed.added[0].position = o + unit(start.added[0].position - o) * 0.98;
+    const Judgement judgement = judge_relaxed(start, relaxed);
+    EXPECT_FALSE(judgement.moved) << judgement.message;
+    EXPECT_NEAR(*judgement.bond_length, 0.98, 1e-12);
+    EXPECT_EQ(judgement.message, "");
+}
+
+TEST(Relaxation, AnAcidThatLeavesItsSiteIsMoved) {
+    const Outcome start = protonated_methanol();
+    const Vec3 o = position(start.molecule, 2);
+    const Vec3 c = position(start.molecule, 1);
+    struct Case {
+        Vec3 proton;
+        const char* message;
+    };
+    // 1.3 x 0.96 = 1.248 A is the farthest the proton may go; a proton
+    // halfway between C1 and O2 is 0.7115 A from both, and nearer C1 at 0.6 A from it.
+    const Vec3 along = unit(start.added[0].position - o);
+    const Case cases[] = {
+        {o + along * 1.25, "H ended 1.250 A from its site O2, more than 1.3 x the built 0.960"},
+        {c + unit(o - c) * 0.6, "H ended nearer C1 (0.600 A) than its site O2 (0.823 A)"},
+    };
+    for (const Case& k : cases) {
+        Outcome relaxed = start;
+        relaxed.added[0].position = k.proton;
+        const Judgement judgement = judge_relaxed(start, relaxed);
+        EXPECT_TRUE(judgement.moved);
+        EXPECT_EQ(judgement.message, k.message);
+    }
+    // Just inside the limit: not moved.
+    Outcome relaxed = start;
+    relaxed.added[0].position = o + along * 1.247;
+    EXPECT_FALSE(judge_relaxed(start, relaxed).moved);
+}
+
+TEST(Relaxation, ABrokenOrNewBondOfTheMoleculeIsMoved) {
+    const Outcome start = protonated_methanol();
+    Outcome relaxed = start;
+    // C-O pulled to 1.9 A (the C-O limit is 1.52): CH3+ and water.
+    relaxed.molecule.positions[0] = position(start.molecule, 2) + Vec3{0, 1.9, 0};
+    const Judgement judgement = judge_relaxed(start, relaxed);
+    EXPECT_TRUE(judgement.moved);
+    EXPECT_NE(judgement.message.find("bonds changed: C1-O2 broken"), std::string::npos) << judgement.message;
+}
+
+TEST(Relaxation, AProgramThatFailsGivesAFailedRowWithTheBuiltGeometry) {
+    const Outcome built = protonated_methanol();
+    RelaxSettings settings;
+    settings.program = "/bin/false";
+    settings.scratch_parent = ::testing::TempDir();
+    if (!settings.scratch_parent.empty() && settings.scratch_parent.back() == '/') settings.scratch_parent.pop_back();
+    settings.jobs = 2;
+    const std::vector<Relaxation> results = relax_all({built, built, built}, settings);
+    ASSERT_EQ(results.size(), 3u);
+    for (const Relaxation& r : results) {
+        EXPECT_EQ(r.status, RelaxStatus::failed);
+        EXPECT_EQ(r.message, "xtb exited with status 1");
+        EXPECT_FALSE(r.energy);
+        EXPECT_EQ(r.geometry.added[0].position.x, built.added[0].position.x);  // not nudged
+    }
+}
+
+}  // namespace
+}  // namespace adductprep

@@ -1,0 +1,361 @@
+#include "workflow/relaxation.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "io/atomic_file.hpp"
+#include "io/whole_file.hpp"
+#include "chem/neighbours.hpp"
+#include "chem/relaxation_start.hpp"
+#include "io/child_process.hpp"
+
+namespace adductprep {
+
+namespace {
+
+std::string shortest(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::string fixed3(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end);
+}
+
+std::string trimmed_symbol(Symbol symbol) {
+    std::string s(text(symbol));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    return s;
+}
+
+bool written(const Outcome& geometry, std::int32_t atom) { return atom != geometry.removed_hydrogen; }
+
+// "O2": symbol and input number of a molecule atom.
+std::string atom_name(const Outcome& geometry, std::int32_t atom) {
+    return trimmed_symbol(symbol(geometry.molecule, atom)) + std::to_string(atom);
+}
+
+// The bonds among the molecule's written atoms, as pairs (i < j) in order.
+std::vector<std::pair<std::int32_t, std::int32_t>> molecule_bonds(const Outcome& geometry) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> bonds;
+    std::vector<Message> ignored;
+    for (std::int32_t i = 1; i <= geometry.molecule.atom_count; ++i) {
+        if (!written(geometry, i)) continue;
+        std::vector<std::int32_t> partners = bonded_heavy_atoms(geometry.molecule, i, ignored);
+        const std::vector<std::int32_t> hydrogens = bonded_hydrogens(geometry.molecule, i, ignored);
+        partners.insert(partners.end(), hydrogens.begin(), hydrogens.end());
+        for (const std::int32_t j : partners)
+            if (j > i && written(geometry, j)) bonds.emplace_back(i, j);
+    }
+    std::sort(bonds.begin(), bonds.end());
+    bonds.erase(std::unique(bonds.begin(), bonds.end()), bonds.end());
+    return bonds;
+}
+
+// Two 64-bit FNV-1a hashes with different starting values, as 32 hex digits.
+std::string key_name(std::string_view key) {
+    std::uint64_t a = 14695981039346656037ull;
+    std::uint64_t b = 0x84222325cbf29ce4ull;
+    for (const char c : key) {
+        a = (a ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        b = (b ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        b ^= b >> 29;
+    }
+    char buffer[33];
+    static constexpr char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        buffer[i] = digits[(a >> (60 - 4 * i)) & 15];
+        buffer[16 + i] = digits[(b >> (60 - 4 * i)) & 15];
+    }
+    return std::string(buffer, 32);
+}
+
+// A cache entry: the key it was made for, then xtb's end, energy and positions.
+//   line 1: "adductprep relaxation <length of key>", then the key itself,
+//   then "converged" or "not converged", the energy, and one "x y z" line per atom.
+constexpr std::string_view cache_head = "adductprep relaxation ";
+
+std::string cache_text(std::string_view key, const XtbResult& result) {
+    std::string out(cache_head);
+    out += std::to_string(key.size()) + '\n';
+    out += key;
+    out += result.end == XtbEnd::converged ? "converged\n" : "not converged\n";
+    out += shortest(result.energy) + '\n';
+    for (const Vec3& p : result.positions) out += shortest(p.x) + ' ' + shortest(p.y) + ' ' + shortest(p.z) + '\n';
+    return out;
+}
+
+std::optional<double> number(std::string_view word) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+    return value;
+}
+
+// The line at the front of `text`, taken off it.
+std::string_view take_line(std::string_view& text) {
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}
+
+// The entry's result when it was made for `key` and is whole; nothing otherwise.
+std::optional<XtbResult> read_cache(std::string_view text, std::string_view key, std::size_t atom_count) {
+    const std::string head = std::string(cache_head) + std::to_string(key.size());
+    if (take_line(text) != head || text.substr(0, key.size()) != key) return std::nullopt;
+    text.remove_prefix(key.size());
+    XtbResult result;
+    const std::string_view end = take_line(text);
+    if (end != "converged" && end != "not converged") return std::nullopt;
+    result.end = end == "converged" ? XtbEnd::converged : XtbEnd::not_converged;
+    const auto energy = number(take_line(text));
+    if (!energy) return std::nullopt;
+    result.energy = *energy;
+    for (std::size_t i = 0; i < atom_count; ++i) {
+        std::string_view line = take_line(text);
+        double xyz[3];
+        for (double& v : xyz) {
+            const auto blank = line.find(' ');
+            const auto value = number(line.substr(0, blank));
+            if (!value) return std::nullopt;
+            v = *value;
+            line.remove_prefix(blank == std::string_view::npos ? line.size() : blank + 1);
+        }
+        result.positions.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+    if (!text.empty()) return std::nullopt;
+    return result;
+}
+
+std::optional<std::string> read_text(const std::string& path) {
+    auto content = read_whole_file(path);
+    if (std::holds_alternative<int>(content)) return std::nullopt;
+    return std::get<std::string>(std::move(content));
+}
+
+// Runs xtb on `atoms` in a new scratch folder, which is removed afterwards.
+XtbResult run_xtb(const std::vector<XtbAtom>& atoms, const std::vector<std::string>& arguments,
+                  const RelaxSettings& settings, double& seconds) {
+    XtbResult failed;
+    std::string folder = settings.scratch_parent + "/adductprep-xtb-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {
+        failed.reason = "can not create a scratch folder in '" + settings.scratch_parent + "': " + std::strerror(errno);
+        return failed;
+    }
+    const std::string input = folder + "/" + std::string(xtb_input_name);
+    // The scratch folder is private and removed afterwards: a plain write will do.
+    const int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && !write_all(fd, xtb_input_text(atoms), error)) ::close(fd);
+    else if (fd >= 0 && ::close(fd) != 0) error = errno;
+    if (error != 0) {
+        failed.reason = "can not write '" + input + "': " + std::strerror(error);
+    } else {
+        ChildRun run;
+        run.arguments.push_back(settings.program);
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.folder = folder;
+        // One thread each: the parallelism is across relaxations.
+        run.environment = {"OMP_NUM_THREADS=1", "MKL_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1"};
+        run.output_file = std::string(xtb_output_name);
+        run.error_file = std::string(xtb_error_name);
+        run.time_limit = settings.time_limit;
+        const ChildResult ended = run_child(run);
+        seconds = ended.seconds;
+        const auto output = read_text(folder + "/" + std::string(xtb_output_name));
+        if (ended.end == ChildEnd::exited && ended.code == 0 && output) {
+            failed = read_xtb_result(*output, read_text(folder + "/" + std::string(xtb_geometry_name)), atoms);
+        } else {
+            XtbResult said = output ? read_xtb_result(*output, std::nullopt, atoms) : XtbResult{};
+            failed.reason = "xtb " + child_end_text(ended, settings.time_limit);
+            constexpr std::string_view stopped = "xtb stopped: ";
+            if (ended.end == ChildEnd::exited && said.reason.rfind(stopped, 0) == 0)
+                failed.reason += ": " + said.reason.substr(stopped.size());
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return failed;
+}
+
+struct Shared {
+    const std::vector<Outcome>& built;
+    const RelaxSettings& settings;
+    const RelaxProgress& progress;
+    std::vector<Relaxation>& results;
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::mutex lock;  // cache writes and progress calls
+};
+
+Relaxation relax_one(const Outcome& built, Shared& shared) {
+    const RelaxSettings& settings = shared.settings;
+    Outcome start = built;
+    prepare_for_relaxation(start);
+    const std::vector<XtbAtom> atoms = job_atoms(start);
+    const std::vector<std::string> arguments =
+        xtb_arguments(settings.xtb, start.charge, start.multiplicity - 1);
+    std::string key = "xtb";
+    for (const std::string& argument : arguments) key += ' ' + argument;
+    key += '\n' + xtb_input_text(atoms);
+    const std::string entry = settings.cache_folder.empty() ? std::string()
+                                                            : settings.cache_folder + "/" + key_name(key) + ".txt";
+    Relaxation relaxation;
+    std::optional<XtbResult> result;
+    if (!entry.empty()) {
+        if (const auto text = read_text(entry)) result = read_cache(*text, key, atoms.size());
+        relaxation.reused = result.has_value();
+    }
+    if (!result) {
+        result = run_xtb(atoms, arguments, settings, relaxation.xtb_seconds);
+        if (!entry.empty() && result->end != XtbEnd::failed) {
+            const std::lock_guard<std::mutex> guard(shared.lock);
+            // A cache that can not be written costs a rerun later, nothing now.
+            (void)write_file_atomically(entry, cache_text(key, *result));
+        }
+    }
+    if (result->end == XtbEnd::failed) {
+        relaxation.status = RelaxStatus::failed;
+        relaxation.message = result->reason;
+        relaxation.geometry = built;
+        return relaxation;
+    }
+    relaxation.energy = result->energy;
+    relaxation.geometry = with_positions(start, result->positions);
+    const Judgement judgement = judge_relaxed(start, relaxation.geometry);
+    relaxation.bond_length = judgement.bond_length;
+    relaxation.message = judgement.message;
+    if (judgement.moved) {
+        relaxation.status = RelaxStatus::moved;
+        if (result->end == XtbEnd::not_converged) relaxation.message += "; the optimisation did not converge";
+    } else {
+        relaxation.status = result->end == XtbEnd::converged ? RelaxStatus::converged : RelaxStatus::not_converged;
+        if (result->end == XtbEnd::not_converged) relaxation.message = "xtb stopped before the optimisation converged";
+    }
+    return relaxation;
+}
+
+void work(Shared& shared) {
+    for (;;) {
+        const std::size_t i = shared.next.fetch_add(1);
+        if (i >= shared.built.size()) return;
+        shared.results[i] = relax_one(shared.built[i], shared);
+        const std::lock_guard<std::mutex> guard(shared.lock);
+        ++shared.done;
+        if (shared.progress) shared.progress(shared.done, shared.built.size());
+    }
+}
+
+}  // namespace
+
+std::string_view name_of(RelaxStatus status) {
+    switch (status) {
+        case RelaxStatus::converged:
+            return "converged";
+        case RelaxStatus::moved:
+            return "moved";
+        case RelaxStatus::not_converged:
+            return "not converged";
+        case RelaxStatus::failed:
+            break;
+    }
+    return "failed";
+}
+
+std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
+    std::vector<XtbAtom> atoms;
+    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+        if (written(geometry, atom))
+            atoms.push_back({trimmed_symbol(symbol(geometry.molecule, atom)), position(geometry.molecule, atom)});
+    for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
+    return atoms;
+}
+
+Outcome with_positions(Outcome geometry, const std::vector<Vec3>& positions) {
+    std::size_t k = 0;
+    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+        if (written(geometry, atom)) geometry.molecule.positions[static_cast<std::size_t>(atom - 1)] = positions.at(k++);
+    for (AddedAtom& added : geometry.added) added.position = positions.at(k++);
+    return geometry;
+}
+
+Judgement judge_relaxed(const Outcome& start, const Outcome& relaxed) {
+    Judgement judgement;
+    std::vector<std::string> said;
+    if (!relaxed.added.empty() && start.site.atom >= 1) {
+        const std::int32_t site = start.site.atom;
+        const Vec3 bonding = relaxed.added[0].position;
+        const double bond = distance(position(relaxed.molecule, site), bonding);
+        judgement.bond_length = bond;
+        const std::string acid = std::string(relaxed.added[0].symbol);
+        if (bond > moved_stretch * start.site.bond_length) {
+            said.push_back(acid + " ended " + fixed3(bond) + " A from its site " + atom_name(relaxed, site) +
+                           ", more than " + shortest(moved_stretch) + " x the built " + fixed3(start.site.bond_length));
+        }
+        std::int32_t nearest = 0;
+        double nearest_distance = bond;
+        for (std::int32_t atom = 1; atom <= relaxed.molecule.atom_count; ++atom) {
+            if (atom == site || !written(relaxed, atom) || element(relaxed.molecule, atom) == Element::H) continue;
+            const double d = distance(position(relaxed.molecule, atom), bonding);
+            if (d < nearest_distance) {
+                nearest = atom;
+                nearest_distance = d;
+            }
+        }
+        if (nearest != 0) {
+            said.push_back(acid + " ended nearer " + atom_name(relaxed, nearest) + " (" + fixed3(nearest_distance) +
+                           " A) than its site " + atom_name(relaxed, site) + " (" + fixed3(bond) + " A)");
+        }
+    }
+    const auto before = molecule_bonds(start);
+    const auto after = molecule_bonds(relaxed);
+    if (before != after) {
+        std::string changes;
+        std::size_t shown = 0;
+        const auto list = [&](const auto& from, const auto& against, std::string_view what) {
+            for (const auto& bond : from) {
+                if (std::binary_search(against.begin(), against.end(), bond)) continue;
+                if (shown++ < 4)
+                    changes += (changes.empty() ? "" : ", ") + atom_name(relaxed, bond.first) + "-" +
+                               atom_name(relaxed, bond.second) + " " + std::string(what);
+            }
+        };
+        list(before, after, "broken");
+        list(after, before, "made");
+        if (shown > 4) changes += ", " + std::to_string(shown - 4) + " more";
+        said.push_back("bonds changed: " + changes);
+    }
+    judgement.moved = !said.empty();
+    for (const std::string& s : said) judgement.message += (judgement.message.empty() ? "" : "; ") + s;
+    return judgement;
+}
+
+std::vector<Relaxation> relax_all(const std::vector<Outcome>& built, const RelaxSettings& settings,
+                                  const RelaxProgress& progress) {
+    std::vector<Relaxation> results(built.size());
+    Shared shared{built, settings, progress, results, {0}, 0, {}};
+    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), built.size());
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back([&shared] { work(shared); });
+    work(shared);
+    for (std::thread& worker : workers) worker.join();
+    return results;
+}
+
+}  // namespace adductprep

@@ -1,0 +1,74 @@
+#pragma once
+// Relaxing built geometries with GFN2-xTB before they become jobs: each one
+// nudged off the spots an optimiser can not leave, optimised by xtb in a
+// scratch folder of its own (several at once), judged (did the acid stay on
+// its site, did the bonds stay as built) and put back in the job's atom
+// order. Finished relaxations are kept in a cache folder, keyed by the
+// geometry xtb starts from and the settings, so a run over the same folder
+// does not redo them.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chem/outcome.hpp"
+#include "qm/xtb/xtb_job.hpp"
+
+namespace adductprep {
+
+struct RelaxSettings {
+    std::string program;        // the xtb program, a path (see find_program)
+    XtbSettings xtb;
+    double time_limit = 600;    // seconds per relaxation; 0 for none
+    int jobs = 1;               // relaxations at once, one thread each
+    std::string cache_folder;   // finished relaxations; empty for none
+    std::string scratch_parent; // where the scratch folders go ($TMPDIR or /tmp)
+};
+
+enum class RelaxStatus { converged, moved, not_converged, failed };
+
+std::string_view name_of(RelaxStatus status);  // "converged", "moved", "not converged", "failed"
+
+// The acid's bonding atom may move this far beyond the built bond before
+// the row counts as moved.
+inline constexpr double moved_stretch = 1.3;
+
+struct Relaxation {
+    RelaxStatus status = RelaxStatus::failed;
+    std::optional<double> energy;       // xtb total energy, hartree
+    std::optional<double> bond_length;  // site to the acid's bonding atom after relaxation, Angstrom
+    std::string message;                // why it failed or moved; empty otherwise
+    Outcome geometry;                   // the relaxed geometry; the built one when it failed
+    bool reused = false;                // taken from the cache
+    double xtb_seconds = 0;             // wall time of the xtb run (0 when reused)
+};
+
+// The progress of a batch: relaxations done of all, as they finish.
+using RelaxProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Relaxes every geometry (none of them refused), `settings.jobs` at a time;
+// results in the order given. `progress` is called from the worker threads,
+// one call at a time.
+std::vector<Relaxation> relax_all(const std::vector<Outcome>& built, const RelaxSettings& settings,
+                                  const RelaxProgress& progress = {});
+
+// The judgement of one relaxed geometry against the one it started from
+// (same atoms, same order): moved when the acid's bonding atom ends nearer
+// another heavy atom of the molecule than its site, or farther from the site
+// than `moved_stretch` times the built bond, or when the molecule's own bonds
+// (by the bond limits) are not those it started with. The message says which.
+struct Judgement {
+    bool moved = false;
+    std::string message;
+    std::optional<double> bond_length;
+};
+Judgement judge_relaxed(const Outcome& start, const Outcome& relaxed);
+
+// The job's atoms as xtb reads them (molecule atoms less the removed
+// hydrogen, then the added ones), and a geometry with new positions for them.
+std::vector<XtbAtom> job_atoms(const Outcome& geometry);
+Outcome with_positions(Outcome geometry, const std::vector<Vec3>& positions);
+
+}  // namespace adductprep
