@@ -65,7 +65,7 @@ TEST(Manifest, RelaxColumnsComeLastAndReadBack) {
     const std::string text = manifest_text({row});
     EXPECT_EQ(text.substr(text.find('\n') + 1),
               "water_O1_H.com,,,,adduct,,,,,,,,,,,written,H ended nearer O2 (1.100 A) than its site O1 (1.300 A),"
-              "cd02,moved,-5.4,1.300\n");
+              "cd02,,,,,,moved,-5.4,1.300\n");
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);
@@ -75,10 +75,10 @@ TEST(Manifest, RelaxColumnsComeLastAndReadBack) {
     EXPECT_EQ(back.relax_bond_length, "1.300");
 }
 
-// Manifests of scans before --relax have the digest but no relax columns.
+// Manifests of scans before --relax have the digest and the settings but no relax columns.
 TEST(Manifest, ReadsTheHeaderWithTheDigestButWithoutRelaxColumns) {
     const std::string text =
-        std::string(manifest_header_without_relax) + "\na.com,a,1,t,base,,,,,,,0,1,,,written,,ab01\n";
+        std::string(manifest_header_without_relax) + "\na.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,,,,,\n";
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const ManifestRow& row = std::get<std::vector<ManifestRow>>(parsed).at(0);
@@ -86,7 +86,7 @@ TEST(Manifest, ReadsTheHeaderWithTheDigestButWithoutRelaxColumns) {
     EXPECT_EQ(row.relax_status, "");
     EXPECT_EQ(row.relax_bond_length, "");
     // Written back, the row has all columns.
-    EXPECT_EQ(manifest_text({row}), header() + "a.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,,,\n");
+    EXPECT_EQ(manifest_text({row}), header() + "a.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,,,,,,,,\n");
 }
 
 TEST(Manifest, AcceptsCarriageReturnLineEndsAndNoFinalLineEnd) {
@@ -240,7 +240,7 @@ TEST(Manifest, RouteSettingsAndFormulaLikeNamesReadBack) {
     const std::string text = manifest_text({row});
     EXPECT_EQ(text, std::string(manifest_header) + "\n" +
                         "'-x_base.com,'-x,,'=cmd|' /C calc'!A0 - free molecule,base,,,,,,,-1,,,,written,,ab01,"
-                        "B3LYP/6-31G(d),M06-2X/def2-TZVP,smd,4,500MB\n");
+                        "B3LYP/6-31G(d),M06-2X/def2-TZVP,smd,4,500MB,,,\n");
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);

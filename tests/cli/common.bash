@@ -42,14 +42,15 @@ need_gaussian_logs() {
     fi
 }
 
-# The header line of manifest.csv, as adductprep scan writes it.
-manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256,relax_status,relax_energy_hartree,relax_bond_length'
+# The header line of manifest.csv, as adductprep scan writes it, up to the
+# job file's digest; the route settings and the relax columns follow.
+manifest_header='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message,job_sha256'
 # The header of manifests written before the job_sha256 column, still read:
 # for manifests made by hand in the tests, without digests.
 manifest_header_without_digest='file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,removed_hydrogen,charge,multiplicity,equivalent_sites,closest_contact,status,message'
 
-# The columns after those, in a manifest that records each job's route settings.
-settings_header='method1,method2,solvent,nproc,mem'
+# The columns after those: each job's route settings, then what scan --relax found.
+settings_header='method1,method2,solvent,nproc,mem,relax_status,relax_energy_hartree,relax_bond_length'
 
 # The formaldehyde deck with job file name $1 and site atom $2 (default 2).
 deck() {
