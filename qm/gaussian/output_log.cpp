@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include "chem/periodic_table.hpp"
+
 namespace adductprep {
 
 namespace {
@@ -37,16 +39,6 @@ constexpr int block_none = 0;
 constexpr int block_route = 1;
 constexpr int block_orientation_title = 2;  // + the dash lines seen so far
 constexpr int block_orientation_rows = 4;
-
-// IUPAC symbols by atomic number (IUPAC Periodic Table of the Elements, 2022).
-constexpr std::array<std::string_view, 119> symbols = {
-    "?",  "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",
-    "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As",
-    "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn",
-    "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho",
-    "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po",
-    "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md",
-    "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
 
 // Route words that are options, not methods: Gaussian's own keywords that
 // stand without '=' or parentheses in a route.
@@ -477,7 +469,8 @@ std::string method_of_route(std::string_view route) {
 }
 
 std::string_view symbol_of_atomic_number(int z) {
-    return z >= 1 && z < static_cast<int>(symbols.size()) ? symbols[static_cast<std::size_t>(z)] : symbols[0];
+    const std::string_view symbol = standard_symbol(z);
+    return symbol.empty() ? std::string_view("?") : symbol;
 }
 
 int atomic_number_of_symbol(std::string_view symbol) {
@@ -486,17 +479,9 @@ int atomic_number_of_symbol(std::string_view symbol) {
            ((symbol[letters] >= 'A' && symbol[letters] <= 'Z') || (symbol[letters] >= 'a' && symbol[letters] <= 'z')))
         ++letters;
     if (letters == 0) return 0;
-    std::string name = lower(symbol.substr(0, letters));
-    name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    for (std::size_t z = 1; z < symbols.size(); ++z)
-        if (symbols[z] == name) return static_cast<int>(z);
+    if (const int number = atomic_number(symbol.substr(0, letters))) return number;
     // "C1", "Ca" as a typed label: the first letter alone.
-    if (letters == 2) {
-        name.resize(1);
-        for (std::size_t z = 1; z < symbols.size(); ++z)
-            if (symbols[z] == name) return static_cast<int>(z);
-    }
-    return 0;
+    return letters == 2 ? atomic_number(symbol.substr(0, 1)) : 0;
 }
 
 }  // namespace adductprep
