@@ -98,33 +98,22 @@ assert any(t.startswith("=HYPERLINK(\"http://x\",\"y\") C1") for t in texts), te
 EOP
 
 # ---- an interrupted scan: no temporaries left, the folder marked ----
-# Thousands of waters; the signal goes as soon as a batch's temporaries are
-# on disk, so it always lands while there are some to remove.
+# Thousands of waters; the signal goes the moment the first temporary of a
+# job file is created (inotify, not polling: a batch's temporaries may live only
+# milliseconds), so it always lands while there are some to remove.
 python3 -c '
 for k in range(2500):
     print("3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0")' >"$work/waters.xyz"
-# A background command of a script starts with SIGINT ignored (and then the
-# program leaves it so); with job control it gets its own process group and
-# the default action, as from a terminal.
-set -m
 for signal in INT TERM HUP; do
     folder="$work/sig$signal"
-    "$bin" scan -o "$folder" "$work/waters.xyz" >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq 1 3000); do
-        ls -A "$folder" 2>/dev/null | grep -q '^\.' && break
-        sleep 0.01
-    done
-    ls -A "$folder" 2>/dev/null | grep -q '^\.' || fail "$signal: no temporary seen before the scan ended"
-    kill -s "$signal" "$pid"
-    wait "$pid"
+    python3 "$src/tests/cli/signal_at_temporary.py" "SIG$signal" "$folder" .com. \
+        "$bin" scan -o "$folder" "$work/waters.xyz" >"$work/out" 2>"$work/err"
     status=$?
-    [ "$status" -gt 128 ] || fail "$signal: the scan did not die of the signal (status $status)"
+    [ "$status" -gt 128 ] || fail "$signal: status $status: $(cat "$work/out")"
     leftovers=$(ls -A "$folder" | grep -c '^\.')
     [ "$leftovers" -eq 0 ] || fail "$signal: $leftovers temporaries left: $(ls -A "$folder" | grep '^\.' | head -3)"
     [ -f "$folder/scan-incomplete" ] || fail "$signal: no scan-incomplete marker"
 done
-set +m
 folder="$work/sigINT"
 # collect and submit refuse the folder and say why.
 (cd "$folder" && "$bin" collect >"$work/out" 2>"$work/err")
