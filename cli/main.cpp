@@ -66,7 +66,8 @@ constexpr std::string_view usage_text =
 int print_and_exit(std::string_view text) {
     if (adductprep::write_text(STDOUT_FILENO, text)) return 0;
     const int error = errno;
-    adductprep::say_error_line("adductprep: ", std::string("can not write standard output: ") + std::strerror(error));
+    adductprep::say_error_line(adductprep::message_head(),
+                               std::string("can not write standard output: ") + std::strerror(error));
     return adductprep::status_file_error;
 }
 
@@ -125,14 +126,14 @@ int main(int argc, char** argv) {
         return run_command(argc, argv);
     } catch (const std::bad_alloc&) {
         adductprep::remove_pending_temporary();
-        adductprep::write_text(STDERR_FILENO, "adductprep: out of memory (error 71)\n");
+        adductprep::say_error_line(adductprep::message_head(), "out of memory (error 71)");
         return adductprep::status_out_of_memory;
     } catch (const std::exception& e) {
         adductprep::remove_pending_temporary();
-        adductprep::say_error_line("adductprep: ", e.what());
+        adductprep::say_error_line(adductprep::message_head(), e.what());
     } catch (...) {
         adductprep::remove_pending_temporary();
-        adductprep::write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
+        adductprep::say_error_line(adductprep::message_head(), "unexpected failure");
     }
     return adductprep::status_internal_error;
 }
