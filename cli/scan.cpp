@@ -860,7 +860,7 @@ int scan_all(const ScanOptions& options) {
         }
         MoleculeFile file = format->read(shown, std::get<0>(content));
         if (file.error) {
-            say_error(*file.error);
+            say_error(file.error->reason);
             status = status_unreadable_molecule;
             continue;
         }

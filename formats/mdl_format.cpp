@@ -278,11 +278,13 @@ MoleculeFile read_records(std::string_view name, std::string_view text, std::str
         while (!only_blanks_left(lines)) file.molecules.push_back(read_record(lines, ++record));
     } catch (const Error& failure) {
         file.molecules.clear();
-        file.error = failure_message(name, label, failure);
+        file.error = Error{failure.line, failure_message(name, label, failure), ErrorKind::unreadable_input,
+                           std::string(name)};
         return file;
     }
     if (file.molecules.empty()) {
-        file.error = quoted_name(name) + ": no molecule in the file (read as " + std::string(label) + ")";
+        file.error = Error{0, quoted_name(name) + ": no molecule in the file (read as " + std::string(label) + ")",
+                           ErrorKind::unreadable_input, std::string(name)};
     }
     return file;
 }

@@ -164,10 +164,14 @@ MoleculeFile read_xyz(std::string_view name, std::string_view text) {
         while (!only_blanks_left(lines)) file.molecules.push_back(read_molecule(lines));
     } catch (const Error& failure) {
         file.molecules.clear();
-        file.error = failure_message(name, label, failure);
+        file.error = Error{failure.line, failure_message(name, label, failure), ErrorKind::unreadable_input,
+                           std::string(name)};
         return file;
     }
-    if (file.molecules.empty()) file.error = quoted_name(name) + ": no molecule in the file (read as XYZ)";
+    if (file.molecules.empty()) {
+        file.error = Error{0, quoted_name(name) + ": no molecule in the file (read as XYZ)", ErrorKind::unreadable_input,
+                           std::string(name)};
+    }
     return file;
 }
 
