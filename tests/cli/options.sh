@@ -51,6 +51,14 @@ run_on_endless_input --version
 status=$?
 [ "$status" -eq 74 ] || fail "--help to a full disk: status $status, expected 74"
 grep -q '^adductprep: can not write standard output' "$work/err" || fail "--help to a full disk: no diagnostic"
+# The same in every command, each naming itself.
+for command in scan collect submit report; do
+    "$bin" "$command" --help >/dev/full 2>"$work/err"
+    status=$?
+    [ "$status" -eq 74 ] || fail "$command --help to a full disk: status $status, expected 74"
+    grep -qx "adductprep $command: can not write standard output: No space left on device" "$work/err" ||
+        fail "$command --help to a full disk: diagnostic '$(cat "$work/err")'"
+done
 
 # Unknown arguments: one line on standard error naming the argument, status 2,
 # nothing on standard output, no file written, standard input not read.
