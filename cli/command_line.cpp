@@ -102,7 +102,8 @@ std::optional<int> answer_command_line(const CommandLine& line, int argc, const 
     if (reading.print.empty()) return std::nullopt;
     // Help goes to standard output; a failed write must not pass for success.
     if (write_text(STDOUT_FILENO, reading.print)) return status_ok;
-    say_error_line(line.head, std::string("can not write standard output: ") + std::strerror(errno));
+    const int error = errno;
+    say_error_line(line.head, std::string("can not write standard output: ") + std::strerror(error));
     return status_file_error;
 }
 
