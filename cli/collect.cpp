@@ -77,7 +77,10 @@ constexpr std::string_view collect_usage =
     "scan unfinished (DIR/scan-incomplete); 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
-void say_error(std::string_view message) { say_error_line(message_head("collect"), message); }
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("collect");
+
+void say_error(std::string_view message) { say_error_line(command_head, message); }
 
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
@@ -212,7 +215,7 @@ int run_collect(int argc, char** argv) {
         return std::nullopt;
     };
     const CommandLine line{
-        .head = "adductprep collect: ",
+        .head = command_head,
         .usage = "adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help",
         .alone_usage = "adductprep collect [DIR], or adductprep collect --help",
         .help = collect_usage,

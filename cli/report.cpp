@@ -42,7 +42,10 @@ constexpr std::string_view report_usage =
 
 constexpr std::string_view page_name = "report.html";
 
-void say_error(std::string_view message) { say_error_line(message_head("report"), message); }
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("report");
+
+void say_error(std::string_view message) { say_error_line(command_head, message); }
 
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
@@ -144,7 +147,7 @@ int report(const std::string& dir) {
 int run_report(int argc, char** argv) {
     std::optional<std::string> dir;
     const CommandLine line{
-        .head = "adductprep report: ",
+        .head = command_head,
         .usage = "adductprep report [DIR], or adductprep report --help",
         .help = report_usage,
         .operand = one_folder(dir),

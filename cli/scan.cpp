@@ -147,7 +147,10 @@ struct ScanOptions {
     std::int32_t jobs = 0;              // 0: one per processor
 };
 
-void say_error(std::string_view message) { say_error_line(message_head("scan"), message); }
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("scan");
+
+void say_error(std::string_view message) { say_error_line(command_head, message); }
 
 // ---- options --------------------------------------------------------------
 
@@ -281,7 +284,7 @@ std::optional<std::string> set_value(ScanOptions& options, std::string_view name
 // The options of scan, walked by the command line's rules.
 CommandLine scan_command_line(ScanOptions& options) {
     CommandLine line{
-        .head = "adductprep scan: ",
+        .head = command_head,
         .usage = "adductprep scan [options] FILE..., or adductprep scan --help",
         .help = scan_usage,
         .options = {{"--anions", "", false, setting(options.choices.anions)},

@@ -85,6 +85,9 @@ struct SubmitArguments {
     bool mixed_settings = false;
 };
 
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("submit");
+
 // A failure: its reason is the one line for standard error, its kind gives
 // the exit status.
 using Failure = Error;
@@ -492,7 +495,7 @@ int run_submit(int argc, char** argv) {
     SubmitArguments arguments;
     std::optional<std::string> folder;
     CommandLine line{
-        .head = "adductprep submit: ",
+        .head = command_head,
         .usage = "adductprep submit [options] [DIR], or adductprep submit --help",
         .help = submit_usage,
         .options = {{"--dry-run", "", false, setting(arguments.dry_run)},
@@ -514,7 +517,7 @@ int run_submit(int argc, char** argv) {
     if (folder) arguments.folder = *folder;
     std::optional<Failure> failure = submit(arguments);
     if (!failure) return status_ok;
-    say_error_line(message_head("submit"), failure->reason);
+    say_error_line(command_head, failure->reason);
     return exit_status(failure->kind);
 }
 
