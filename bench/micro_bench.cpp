@@ -79,7 +79,6 @@ Molecule grid_molecule(std::size_t count) {
         Symbol symbol = {a.symbol[0], a.symbol[1] == '\0' ? ' ' : a.symbol[1]};
         add_atom(molecule, symbol, {a.x, a.y, a.z});
     }
-    molecule.atom_count = static_cast<std::int32_t>(count);
     return molecule;
 }
 

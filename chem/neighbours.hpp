@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <optional>
+
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
+#include "chem/refusal.hpp"
 
 namespace adductprep {
 
@@ -31,12 +34,12 @@ std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int3
 
 // Both lists for the site. A site without heavy neighbours is refused, unless
 // `bare_sites` lets its lowest-numbered hydrogen stand in for one.
-SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
+Refusable<SiteNeighbours> find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
                                NoteSink notes);
 
 // Four heavy neighbours (or five and more with at most one hydrogen) are
 // refused into the separate error report; more than three hydrogens with a
-// message.
-void check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count);
+// message. Nothing when the counts can be served.
+std::optional<Refusal> check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count);
 
 }  // namespace adductprep
