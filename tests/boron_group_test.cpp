@@ -40,7 +40,9 @@ struct Built {
 };
 
 Built built(const Molecule& molecule, Group group, Vec3 site_to_boron) {
-    const BoronGroup group_built = build_boron_group(position(molecule, 1), site_to_boron, group);
+    const Refusable<BoronGroup> refusable = build_boron_group(position(molecule, 1), site_to_boron, group);
+    EXPECT_FALSE(refusable.refused());
+    const BoronGroup group_built = refusable.refused() ? BoronGroup{} : refusable.value();
     Built result{group_built.boron, {}};
     for (int k = 0; k < 3; ++k) result.offsets[k] = group_built.substituents[k] - group_built.boron;
     return result;

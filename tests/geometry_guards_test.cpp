@@ -142,8 +142,8 @@ std::string exact(double value) {
 // The molecule with a new control deck; coordinates written so they read
 // back to the same doubles.
 std::string deck_for(const Molecule& molecule, int run_mode, int site, const char* group) {
-    std::string deck = std::to_string(molecule.atom_count) + "\nmolecule\n";
-    for (std::int32_t i = 1; i <= molecule.atom_count; ++i) {
+    std::string deck = std::to_string(atom_count(molecule)) + "\nmolecule\n";
+    for (std::int32_t i = 1; i <= atom_count(molecule); ++i) {
         const Vec3 at = position(molecule, i);
         deck += std::string(text(symbol(molecule, i))) + " " + exact(at.x) + " " + exact(at.y) + " " +
                 exact(at.z) + "\n";
@@ -162,7 +162,7 @@ struct Written {
 // from the input (a replacement removes a hydrogen and moves none).
 Written placed_rows(const Molecule& molecule, int run_mode, const testing::Job& job) {
     Written written{job, {}};
-    const std::size_t molecule_rows = static_cast<std::size_t>(molecule.atom_count) - (run_mode == 0 ? 0 : 1);
+    const std::size_t molecule_rows = static_cast<std::size_t>(atom_count(molecule)) - (run_mode == 0 ? 0 : 1);
     for (std::size_t row = molecule_rows; row < job.atoms.size(); ++row) written.placed.push_back(row);
     if (run_mode != 0) return written;
     for (std::size_t row = 0; row < molecule_rows; ++row) {
@@ -183,8 +183,8 @@ TEST(GeometryGuards, NoWrittenJobHasAPlacedAtomOnAnother) {
         } catch (const InputError&) {
             continue;  // decks about unreadable input hold no molecule
         }
-        if (molecule.atom_count < 1 || molecule.atom_count > 200) continue;
-        for (int site = 1; site <= molecule.atom_count; ++site) {
+        if (atom_count(molecule) < 1 || atom_count(molecule) > 200) continue;
+        for (int site = 1; site <= atom_count(molecule); ++site) {
             for (const char* group : {"H", "Li", "BH3", "BF3"}) {
                 for (const int run_mode : {0, 2}) {
                     for (const bool bare_sites : {false, true}) {
