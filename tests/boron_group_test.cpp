@@ -128,7 +128,7 @@ TEST(BoronGroup, OnlyAddedBoronGroupsAreBuilt) {
     struct Case {
         int mode, removal;
         const char* group;
-        std::size_t atoms;  // lines of the coordinate block
+        std::size_t atoms;  // in the geometry written, as the coordinate block lists them
     };
     const Case cases[] = {
         {0, 0, "BH3", 8}, {0, 0, "BF3", 8}, {0, 0, "H", 5},  {0, 0, "Li", 5},
@@ -142,10 +142,11 @@ TEST(BoronGroup, OnlyAddedBoronGroupsAreBuilt) {
         deck.group = c.group;
         const RunResult result = testing::run_deck(deck);
         ASSERT_EQ(result.files.count("job.com"), 1u);
-        const testing::Job job = testing::parse_job(result.files.at("job.com"));
-        EXPECT_EQ(job.atoms.size(), c.atoms);
+        const testing::Built built = testing::build_deck(deck);
+        ASSERT_FALSE(built.refusal);
+        EXPECT_EQ(built.atoms.size(), c.atoms);
         std::size_t borons = 0;
-        for (const testing::JobAtom& atom : job.atoms) borons += atom.symbol == "B" ? 1 : 0;
+        for (const testing::BuiltAtom& atom : built.atoms) borons += atom.symbol == "B" ? 1 : 0;
         EXPECT_EQ(borons, c.atoms == 8 || c.atoms == 7 ? 1u : 0u);
     }
 }

@@ -23,6 +23,7 @@
 #include "formats/line_source.hpp"
 #include "formats/records.hpp"
 #include "cli/single_deck.hpp"
+#include "qm/programs.hpp"
 #include "test_support.hpp"
 #include "chem/vec3.hpp"
 
@@ -232,19 +233,22 @@ inline Built listed(const Outcome& outcome) {
 }
 
 // A deck's molecule and request through the chemistry's entry point, as the
-// single-deck run reads them (with no limit on the width of a number).
-inline Built build_deck(const std::string& deck, bool bare_sites = false) {
+// single-deck run reads them; with no `fits_job_file`, no limit on the width
+// of a number.
+inline Built build_deck(const std::string& deck, bool bare_sites = false, PositionCheck fits_job_file = nullptr) {
     LineSource source = lines_from_text(deck);
     Input input = read_input(source);
-    return listed(build_geometry(std::move(input.molecule), request_of(input.deck, bare_sites)));
+    return listed(build_geometry(std::move(input.molecule), request_of(input.deck, bare_sites), {}, fits_job_file));
 }
 
 inline Built build_deck(const DeckSpec& deck) { return build_deck(deck_text(deck)); }
 
-// A fixture deck through the chemistry; bare_site_* decks with the bare-sites
-// option, as check_fixture runs them.
+// A fixture deck through the chemistry as the single-deck run builds it, with
+// the job file's width check; bare_site_* decks with the bare-sites option,
+// as check_fixture runs them.
 inline Built build_fixture(const std::string& name) {
-    return build_deck(read_text_file(fixture_path(name, ".inp")), name.starts_with("bare_site_"));
+    return build_deck(read_text_file(fixture_path(name, ".inp")), name.starts_with("bare_site_"),
+                      default_program().position_fits);
 }
 
 inline std::optional<std::string> refusal_text(const Built& built) {
