@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "chem/placement.hpp"
 #include "chemistry_support.hpp"
 #include "test_support.hpp"
 
@@ -302,6 +303,75 @@ TEST(Placement, TwoHydrogensTakeTetrahedralPlaces) {
             }
         }
     }
+}
+
+// The placement on its own returns its refusals, in its order: the valence
+// first (four heavy neighbours go to the error report even with two
+// hydrogens), then two hydrogens with a second heavy neighbour, then a key
+// the group's table lacks; and a placement when none applies.
+TEST(Placement, RefusalsComeBackAsValues) {
+    using testing::molecule_of;
+    const Molecule crowded = molecule_of({{"C", {0.0, 0.0, 0.0}},
+                                          {"C", {1.5, 0.0, 0.0}},
+                                          {"C", {-1.5, 0.0, 0.0}},
+                                          {"C", {0.0, 1.5, 0.0}},
+                                          {"C", {0.0, -1.5, 0.0}},
+                                          {"H", {0.0, 0.0, 1.0}},
+                                          {"H", {0.0, 0.0, -1.0}}});
+    const Molecule two_and_two = molecule_of({{"C", {0.0, 0.0, 0.0}},
+                                              {"C", {1.5, 0.0, 0.0}},
+                                              {"C", {-1.5, 0.0, 0.0}},
+                                              {"H", {0.0, 0.0, 1.0}},
+                                              {"H", {0.0, 0.0, -1.0}}});
+    // Phosphine with H2 standing in for the heavy neighbour: the key P (1, 2),
+    // which the lithium table lacks.
+    const Molecule phosphine = molecule_of({{"P", {0.0, 0.0, 0.0}},
+                                            {"H", {1.192329, 0.0, -0.771202}},
+                                            {"H", {-0.596164, 1.032587, -0.771202}},
+                                            {"H", {-0.596164, -1.032587, -0.771202}}});
+    struct Case {
+        const char* what;
+        const Molecule* molecule;
+        bool bare_sites;
+        Group group;
+        const char* refusal;  // as the record prints it; empty: placed
+        RefusalTarget target;
+    };
+    const Case cases[] = {
+        {"four heavy neighbours and two hydrogens", &crowded, false, Group::H,
+         " error, too many valence bonds           4\n", RefusalTarget::error_report},
+        {"two heavy neighbours and two hydrogens", &two_and_two, false, Group::BF3,
+         " no free position on the site atom - can not place the group to add\n", RefusalTarget::standard_output},
+        {"lithium on P (1, 2)", &phosphine, true, Group::Li, " check library XLIdistanceP            1           2\n",
+         RefusalTarget::standard_output},
+        {"a proton on P (1, 2)", &phosphine, true, Group::H, "", RefusalTarget::standard_output},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Message> notes;
+        const Refusable<SiteNeighbours> site = find_neighbours(*c.molecule, 1, c.bare_sites, notes);
+        ASSERT_FALSE(site.refused());
+        EXPECT_TRUE(notes.empty());
+        const Refusable<Placement> placed = place_added_atom(*c.molecule, 1, c.group, site.value());
+        if (std::string(c.refusal).empty()) {
+            ASSERT_FALSE(placed.refused());
+            // The two real hydrogens take two of the three places; the
+            // proton goes 1.35 from the phosphorus (the P (1, 2) length).
+            EXPECT_EQ(placed.value().moved.size(), 2u);
+            EXPECT_NEAR(length(placed.value().site_to_added), 1.35, 1e-12);
+            continue;
+        }
+        ASSERT_TRUE(placed.refused());
+        EXPECT_EQ(testing::refusal_text(placed), c.refusal);
+        EXPECT_EQ(placed.refusal().target, c.target);
+    }
+    // A text that names no group consults no table.
+    std::vector<Message> notes;
+    const Refusable<SiteNeighbours> site = find_neighbours(phosphine, 1, true, notes);
+    ASSERT_FALSE(site.refused());
+    const Refusable<double> unknown = added_bond_length(Group::unknown, phosphine, 1, site.value());
+    ASSERT_FALSE(unknown.refused());
+    EXPECT_EQ(unknown.value(), 0.0);
 }
 
 }  // namespace
