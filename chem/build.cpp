@@ -36,7 +36,9 @@ Refusable<std::vector<AddedAtom>> added_atoms(const Molecule& molecule, const Re
 // A coordinate that is not a number must never reach a job file.
 std::optional<Refusal> check_finite(const Outcome& outcome) {
     const Molecule& molecule = outcome.molecule;
-    const auto degenerate = [] { return refusal_of({std::string("degenerate geometry - can not place the group to add")}); };
+    const auto degenerate = [] {
+        return refusal_of({std::string("degenerate geometry - can not place the group to add")});
+    };
     for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         if (atom != outcome.removed_hydrogen && !is_finite(position(molecule, atom))) return degenerate();
     }

@@ -63,7 +63,7 @@ std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int3
 }
 
 Refusable<SiteNeighbours> find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
-                               NoteSink notes) {
+                                          NoteSink notes) {
     SiteNeighbours site;
     if (atom_count(molecule) >= 1) {  // with no atoms there is nothing to search
         site.hydrogens = bonded_hydrogens(molecule, site_atom, notes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "chem/adduct_lengths.hpp"
 #include "chem/electronegativity.hpp"
