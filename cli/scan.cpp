@@ -205,21 +205,6 @@ std::optional<UsageError> set_sites(ScanChoices& choices, std::string_view value
     return std::nullopt;
 }
 
-// Gaussian's %mem: a positive whole number, then KB, MB, GB or TB (bytes)
-// or KW, MW, GW or TW (8-byte words), any letter case; without a unit, words.
-bool is_gaussian_memory(std::string_view value) {
-    std::size_t digits = 0;
-    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
-    // 15 digits of even terabytes is far beyond any machine, and stays clear of overflow.
-    if (digits == 0 || digits > 15 || value.find_first_not_of('0') >= digits) return false;
-    std::string unit(value.substr(digits));
-    for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    for (const std::string_view known : {"", "KB", "MB", "GB", "TB", "KW", "MW", "GW", "TW"}) {
-        if (unit == known) return true;
-    }
-    return false;
-}
-
 // Takes the value of option `name` from "--name=value" or the next argument.
 std::optional<std::string_view> option_value(int argc, char** argv, int& i, std::string_view argument,
                                              std::string_view name) {
@@ -276,7 +261,7 @@ std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, cha
             if (*value != "pcm" && *value != "smd") return UsageError{"--solvent: '" + std::string(*value) + "' is not pcm or smd"};
             options.solvent_model = *value == "pcm" ? 1 : 2;
         } else if (name == "--mem") {
-            if (!is_gaussian_memory(*value))
+            if (!default_program().is_memory_size(*value))
                 return UsageError{"--mem: '" + on_one_line(*value) + "' is not a memory size such as 500MB or 8GB"};
             options.memory = std::string(*value);
         } else if (name == "--format") {

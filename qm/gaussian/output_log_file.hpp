@@ -10,12 +10,6 @@
 
 namespace adductprep {
 
-// Why an output could not be read.
-struct OutputFileError {
-    int error = 0;             // errno of opening or reading; 0 when `not_regular`
-    bool not_regular = false;  // a folder, a FIFO, a device: never read as an output
-};
-
 // `buffer` is the caller's, reused from file to file: a fresh block for
 // every output would cost a page fault for every 4 KiB read.
 std::variant<OutputLog, OutputFileError> read_output_log_file(const std::string& path, std::vector<char>& buffer);
