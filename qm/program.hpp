@@ -64,6 +64,10 @@ struct Program {
     // The environment variable that points the program at a task's scratch
     // folder; empty when it has none.
     std::string_view scratch_variable;
+    // How a cluster task's shell line hands the job file ("$job") to the
+    // program, after the program's own words; its standard output goes to
+    // the first output extension's file.
+    std::string_view job_input;
 
     // A position the job file can hold (the job file's number fields are
     // finite in width); the chemistry refuses a geometry with one that does not fit.

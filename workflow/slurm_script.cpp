@@ -123,7 +123,7 @@ std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_ar
             text += "export " + std::string(job_program.scratch_variable) + "=$scratch\n";
     }
     for (const std::string& word : options.program) text += shell_quoted(word) + " ";
-    text += "< \"$job\" > \"${job%.*}" + output_extension + "\"\n";
+    text += std::string(job_program.job_input) + " > \"${job%.*}" + output_extension + "\"\n";
     return text;
 }
 

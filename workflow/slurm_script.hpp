@@ -37,9 +37,9 @@ std::string jobs_list_text(const std::vector<std::string>& job_files);
 // runs sbatch in the folder) when jobs.list is there, else the script's own
 // folder (a task run by hand: SLURM_ARRAY_TASK_ID=1 bash DIR/jobs.sbatch).
 // It reads its line of jobs.list, runs the setup lines, makes its scratch
-// folder, and runs `program < name.com > name.log` (the job program's
-// extensions): the program reads its job on standard input and writes its
-// output on standard output.
+// folder, and runs the program on its job file as the program's description
+// says (`program < name.com > name.log` for the default one), its standard
+// output going to the job's output file.
 std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_array_size,
                                const Program& job_program = default_program());
 

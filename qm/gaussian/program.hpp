@@ -27,6 +27,7 @@ inline constexpr Program gaussian_program{
     .solvent_job = "job 3",
     .energy_line = "SCF Done",
     .scratch_variable = "GAUSS_SCRDIR",
+    .job_input = "< \"$job\"",
     .position_fits = fits_job_field,
     .write_job = write_job_text,
     .read_output = read_output_log,

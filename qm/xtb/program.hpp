@@ -26,6 +26,8 @@ inline constexpr Program xtb_job_program{
     .solvent_job = "job 1",
     .energy_line = "TOTAL ENERGY",
     .scratch_variable = "",
+    // The rest of the command line stands in the job file's comment line.
+    .job_input = "\"$job\" $(sed -n 2p \"$job\")",
     .position_fits = xtb_position_fits,
     .write_job = write_xtb_job,
     .read_output = read_xtb_output,
