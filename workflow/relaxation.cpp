@@ -53,7 +53,7 @@ std::string atom_name(const Outcome& geometry, std::int32_t atom) {
 std::vector<std::pair<std::int32_t, std::int32_t>> molecule_bonds(const Outcome& geometry) {
     std::vector<std::pair<std::int32_t, std::int32_t>> bonds;
     std::vector<Message> ignored;
-    for (std::int32_t i = 1; i <= geometry.molecule.atom_count; ++i) {
+    for (std::int32_t i = 1; i <= atom_count(geometry.molecule); ++i) {
         if (!written(geometry, i)) continue;
         std::vector<std::int32_t> partners = bonded_heavy_atoms(geometry.molecule, i, ignored);
         const std::vector<std::int32_t> hydrogens = bonded_hydrogens(geometry.molecule, i, ignored);
@@ -284,7 +284,7 @@ std::string_view name_of(RelaxStatus status) {
 
 Outcome with_positions(Outcome geometry, const std::vector<Vec3>& positions) {
     std::size_t k = 0;
-    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
         if (written(geometry, atom)) geometry.molecule.positions[static_cast<std::size_t>(atom - 1)] = positions.at(k++);
     for (AddedAtom& added : geometry.added) added.position = positions.at(k++);
     return geometry;
@@ -305,7 +305,7 @@ Judgement judge_relaxed(const Outcome& start, const Outcome& relaxed) {
         }
         std::int32_t nearest = 0;
         double nearest_distance = bond;
-        for (std::int32_t atom = 1; atom <= relaxed.molecule.atom_count; ++atom) {
+        for (std::int32_t atom = 1; atom <= atom_count(relaxed.molecule); ++atom) {
             if (atom == site || !written(relaxed, atom) || element(relaxed.molecule, atom) == Element::H) continue;
             const double d = distance(position(relaxed.molecule, atom), bonding);
             if (d < nearest_distance) {

@@ -12,7 +12,7 @@ namespace adductprep {
 
 namespace {
 
-bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 && atom <= molecule.atom_count; }
+bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 && atom <= atom_count(molecule); }
 
 bool is_usual_acid_site(Element e) { return e == Element::O || e == Element::N || e == Element::S || e == Element::P; }
 
@@ -101,7 +101,7 @@ std::string_view name_of(JobKind kind) {
 std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices) {
     if (choices.sites == SiteChoice::listed) return choices.listed_sites;
     std::vector<std::int32_t> sites;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         const Element e = element(molecule, atom);
         const bool wanted = choices.sites == SiteChoice::all_heavy ? e != Element::H
                                                                    : donor_site(molecule, atom).verdict == DonorVerdict::donor;
@@ -140,7 +140,7 @@ std::string not_offered_note(const Molecule& molecule, std::int32_t atom) {
 std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices) {
     std::vector<std::int32_t> sites;
     std::vector<Message> notes;  // the jobs report their own notes
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         const Element e = element(molecule, atom);
         // A hydrogen centre would find itself among its hydrogens.
         const bool wanted = choices.all_acid_sites ? e != Element::H : is_usual_acid_site(e);

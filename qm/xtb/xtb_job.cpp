@@ -143,7 +143,7 @@ XtbResult read_xtb_result(std::string_view output, const std::optional<std::stri
 
 std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
     std::vector<XtbAtom> atoms;
-    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
         if (atom != geometry.removed_hydrogen)
             atoms.push_back({trimmed_symbol(symbol(geometry.molecule, atom)), position(geometry.molecule, atom)});
     for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
