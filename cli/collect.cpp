@@ -24,9 +24,6 @@
 #include "workflow/scan_state.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "io/whole_file.hpp"
-#include "qm/gaussian/job_file.hpp"
-#include "qm/gaussian/output_log.hpp"
-#include "qm/gaussian/output_log_file.hpp"
 #include "qm/programs.hpp"
 #include "io/status.hpp"
 
@@ -94,6 +91,18 @@ std::string stem_of(const std::string& file) {
     return file.substr(0, dot);
 }
 
+// "neither x.log nor x.out exists": the output names a job file's stem leads to.
+std::string missing_outputs_text(const std::string& stem) {
+    const auto& extensions = default_program().output_extensions;
+    if (extensions.size() == 1) return stem + std::string(extensions.front()) + " does not exist";
+    std::string text = "neither ";
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        if (i > 0) text += i + 1 == extensions.size() ? " nor " : ", ";
+        text += stem + std::string(extensions[i]);
+    }
+    return text + " exists";
+}
+
 // The energies of one written job, from its .log or else its .out, once the
 // output is found to belong to the job; none when the job file is gone or
 // the output is stale.
@@ -107,7 +116,7 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std:
     const std::string stem = stem_of(row.file);
     for (const std::string_view extension : default_program().output_extensions) {
         const std::string name = stem + std::string(extension);
-        auto read = read_output_log_file(joined(dir, name), buffer);
+        auto read = default_program().read_output_file(joined(dir, name), buffer);
         if (auto* error = std::get_if<Error>(&read)) {
             if (error->system_error == ENOENT) continue;
             SpeciesEnergy unread = without_energy(
@@ -126,14 +135,14 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std:
             mismatch = name + ": the job file " + row.file + " can not be read (" + std::strerror(*error) +
                        "), so the output can not be checked";
         else
-            mismatch = output_mismatch(log, read_job_text(std::get<std::string>(job_text)), row, name);
+            mismatch = output_mismatch(log, default_program().read_job_facts(std::get<std::string>(job_text)), row, name);
         if (!mismatch) return energy;
         // Nothing from an output that is not the job's reaches a table.
         SpeciesEnergy rejected = without_energy(status_mismatch, *mismatch);
         rejected.output = name;
         return rejected;
     }
-    return without_energy(status_missing_output, "neither " + stem + ".log nor " + stem + ".out exists");
+    return without_energy(status_missing_output, missing_outputs_text(stem));
 }
 
 int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {

@@ -17,6 +17,7 @@
 #include "io/status.hpp"
 #include "io/whole_file.hpp"
 #include "formats/shown.hpp"
+#include "qm/programs.hpp"
 
 namespace adductprep {
 
@@ -112,7 +113,7 @@ int report(const std::string& dir) {
             ++without;
             continue;
         }
-        auto geometry = read_job_geometry(std::get<std::string>(job));
+        auto geometry = default_program().read_job_geometry(std::get<std::string>(job));
         if (auto* problem = std::get_if<Error>(&geometry)) {
             input.notes.back() = row[file_column] + " line " + std::to_string(problem->line) + ": " + problem->reason;
             say_error(path + " line " + std::to_string(problem->line) + ": " + problem->reason);

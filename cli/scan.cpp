@@ -208,21 +208,6 @@ std::optional<std::string> set_sites(ScanChoices& choices, std::string_view valu
     return std::nullopt;
 }
 
-// Gaussian's %mem: a positive whole number, then KB, MB, GB or TB (bytes)
-// or KW, MW, GW or TW (8-byte words), any letter case; without a unit, words.
-bool is_gaussian_memory(std::string_view value) {
-    std::size_t digits = 0;
-    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
-    // 15 digits of even terabytes is far beyond any machine, and stays clear of overflow.
-    if (digits == 0 || digits > 15 || value.find_first_not_of('0') >= digits) return false;
-    std::string unit(value.substr(digits));
-    for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    for (const std::string_view known : {"", "KB", "MB", "GB", "TB", "KW", "MW", "GW", "TW"}) {
-        if (unit == known) return true;
-    }
-    return false;
-}
-
 bool has_control_byte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -254,7 +239,7 @@ std::optional<std::string> set_value(ScanOptions& options, std::string_view name
         if (value != "pcm" && value != "smd") return "--solvent: '" + std::string(value) + "' is not pcm or smd";
         options.solvent_model = value == "pcm" ? 1 : 2;
     } else if (name == "--mem") {
-        if (!is_gaussian_memory(value))
+        if (!default_program().is_memory_size(value))
             return "--mem: '" + on_one_line(value) + "' is not a memory size such as 500MB or 8GB";
         options.memory = std::string(value);
     } else if (name == "--format") {

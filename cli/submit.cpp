@@ -29,7 +29,6 @@
 #include "workflow/slurm_script.hpp"
 #include "io/whole_file.hpp"
 #include "qm/programs.hpp"
-#include "qm/gaussian/output_log_file.hpp"
 #include "io/status.hpp"
 #include "formats/shown.hpp"
 
@@ -137,8 +136,8 @@ std::optional<std::string> set_option(SubmitArguments& arguments, std::string_vi
         auto words = split_command(value);
         if (const auto* problem = std::get_if<Error>(&words)) {
             return "--program '" + on_one_line(value) + "': " + problem->reason +
-                   "; give the program and its arguments only, and lines such as 'module load g16' "
-                   "or 'export NAME=value' with --setup LINE";
+                   "; give the program and its arguments only, and lines such as 'module load " +
+                   std::string(default_program().executable) + "' or 'export NAME=value' with --setup LINE";
         }
         slurm.program = std::get<std::vector<std::string>>(std::move(words));
         // "--program=~/bin/g16" reaches us unexpanded (the shell expands a
@@ -215,7 +214,7 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     for (const std::string_view extension : job_program.output_extensions) {
         const std::string path = in_folder(folder, stem + std::string(extension));
         std::vector<char> buffer;
-        auto read = read_output_log_file(path, buffer);
+        auto read = job_program.read_output_file(path, buffer);
         if (const auto* error = std::get_if<Error>(&read)) {
             if (error->system_error == ENOENT) continue;
             return failure(ErrorKind::unreadable_input, "can not read '" + path + "': " + error->reason);

@@ -1,8 +1,12 @@
 #pragma once
 // What the rest of the program knows of a quantum-chemistry program: one
 // plain description per program (qm/programs.hpp lists them), filled in by the
-// program's own folder (qm/gaussian/). Scan, collect and submit name files,
-// write jobs, read outputs and size cluster tasks only through it.
+// program's own folder (qm/gaussian/, qm/xtb/). Scan, collect and submit
+// name files, write jobs, read outputs and size cluster tasks only through it.
+//
+// A new program is a folder qm/<name>/ whose program.hpp fills in one of
+// these (its functions in its own .cpp files, which the build finds by
+// itself), and one line in qm/programs.hpp.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,9 +20,8 @@
 #include "chem/vec3.hpp"
 #include "formats/error.hpp"
 #include "formats/sink.hpp"
-// The types of what an output holds (jobs, energies, normal end, the
-// thermochemistry) are still declared beside Gaussian's reader.
-#include "qm/gaussian/output_log.hpp"
+#include "qm/job.hpp"
+#include "qm/output.hpp"
 
 namespace adductprep {
 
@@ -54,6 +57,13 @@ struct Program {
     std::string_view solvent_job;
     // The output line an energy is read from, as named in messages.
     std::string_view energy_line;
+    // The environment variable that points the program at a task's scratch
+    // folder; empty when it has none.
+    std::string_view scratch_variable;
+    // How a cluster task's shell line hands the job file ("$job") to the
+    // program, after the program's own words; its standard output goes to
+    // the first output extension's file.
+    std::string_view job_input;
 
     // A position the job file can hold (the job file's number fields are
     // finite in width); the chemistry refuses a geometry with one that does not fit.
@@ -62,8 +72,18 @@ struct Program {
     void (*write_job)(Sink& sink, const Outcome& geometry, const JobSettings& settings) = nullptr;
     // What an output says about each of its jobs.
     OutputLog (*read_output)(std::string_view text) = nullptr;
+    // The same, read from a file; `buffer` is the caller's, reused from
+    // file to file.
+    std::variant<OutputLog, Error> (*read_output_file)(const std::string& path, std::vector<char>& buffer) = nullptr;
+    // What an output is checked against, from a job file (possibly edited).
+    JobFileFacts (*read_job_facts)(std::string_view job_file_text) = nullptr;
+    // The first job's geometry, from a job file (possibly edited).
+    std::variant<JobGeometry, Error> (*read_job_geometry)(std::string_view job_file_text) = nullptr;
     // What a job file (possibly edited by the user) asks for.
     std::variant<JobResources, Error> (*read_resources)(std::string_view job_file_text) = nullptr;
+    // Whether a memory size given on the command line is one the job file
+    // can hold (JobSettings::memory).
+    bool (*is_memory_size)(std::string_view value) = nullptr;
 };
 
 }  // namespace adductprep

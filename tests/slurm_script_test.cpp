@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,34 @@ TEST(SbatchScript, TaskRunsItsLineInTheScanFolder) {
     // A failing program fails the task (set -e), so Slurm reports it.
     fs::remove(folder / "plain.com");
     EXPECT_NE(run_task(folder / "jobs.sbatch", 1), 0);
+    fs::remove_all(folder);
+}
+
+// Another program's task line, from its description: xtb takes the job
+// file and the command line of its comment line as arguments, and its
+// standard output is name.out; it has no scratch variable.
+TEST(SbatchScript, TaskRunsAnotherProgramAsItsDescriptionSays) {
+    const auto xtb = std::find_if(programs.begin(), programs.end(), [](const Program* p) { return p->name == "xtb"; });
+    ASSERT_NE(xtb, programs.end());
+    const fs::path folder = fs::temp_directory_path() / ("adductprep-slurm-xtb-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path program = folder / "fake xtb";
+    write_all(program, "#!/bin/sh\necho \"[$*] scratch ${GAUSS_SCRDIR:-none}\"\n");
+    fs::permissions(program, fs::perms::owner_all);
+    // The job file the xtb writer writes for water (tests/data/xtb/README.md).
+    write_all(folder / "water.xyz", read_all(fs::path(ADDUCTPREP_TEST_DATA) / "data/xtb/water.xyz"));
+    write_all(folder / "jobs.list", jobs_list_text({"water.xyz"}));
+    SlurmOptions options;
+    options.program = {program.string()};
+    options.scratch = (folder / "scratch").string();
+    write_all(folder / "jobs.sbatch", sbatch_script_text(options, 1, **xtb));
+    EXPECT_EQ(read_all(folder / "jobs.sbatch").find("export "), std::string::npos);
+
+    ASSERT_EQ(run_task(folder / "jobs.sbatch", 1), 0) << read_all(folder / "jobs.sbatch.out");
+    // The command the test output tests/data/xtb/water.out was made with.
+    EXPECT_EQ(read_all(folder / "water.out"), "[water.xyz --opt --chrg 0 --uhf 0 --alpb thf -P 1] scratch none\n");
+    EXPECT_EQ(output_log_name("water.xyz", **xtb), "water.out");
     fs::remove_all(folder);
 }
 

@@ -11,6 +11,7 @@
 
 #include "formats/sha256.hpp"
 #include "io/whole_file.hpp"
+#include "qm/programs.hpp"
 
 namespace adductprep {
 
@@ -38,7 +39,9 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 std::vector<std::string> output_names(const std::string& job_file) {
     const auto dot = job_file.rfind('.');
     const std::string stem = dot == std::string::npos ? job_file : job_file.substr(0, dot);
-    return {stem + ".log", stem + ".out"};
+    std::vector<std::string> names;
+    for (const std::string_view extension : default_program().output_extensions) names.push_back(stem + std::string(extension));
+    return names;
 }
 
 FoundOutput find_job_output(const std::string& folder, const ManifestRow& row) {

@@ -1,5 +1,5 @@
 #pragma once
-// The Gaussian output of a job file of a scan folder, and whether it can be
+// The output of a job file of a scan folder (the default program's), and whether it can be
 // believed. An output belongs to the job text it was run on: it is stale
 // when it is older than its job file (the job file was written again after
 // the run) or when the job file is not the one the scan wrote (its SHA-256
@@ -21,14 +21,15 @@ struct FoundOutput {
     std::string problem;      // empty, status_stale or status_missing_job_file
     std::string message;      // why, naming the files
     bool changed_job = false; // stale because the job file is not the scan's
-    std::string output;       // the output found (<stem>.log, else <stem>.out), relative to the folder; empty: none
+    std::string output;       // the output found (the first of the program's output extensions that exists), relative to the folder; empty: none
 };
 
 // The output of `row`'s job file in `folder`. An output that exists but can
 // not be examined is returned as found: reading it reports the reason.
 FoundOutput find_job_output(const std::string& folder, const ManifestRow& row);
 
-// The outputs a job file's name leads to: <stem>.log and <stem>.out.
+// The outputs a job file's name leads to: its stem with each of the
+// program's output extensions, in order (<stem>.log, <stem>.out).
 std::vector<std::string> output_names(const std::string& job_file);
 
 // Renames the outputs of `job_file` in `folder` to "<output>.stale", or

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <map>
 
+#include "qm/programs.hpp"
+
 namespace adductprep {
 
 namespace {
 
-constexpr std::size_t expected_jobs = 3;
+// The program's three jobs: the built geometry, the gas-phase
+// re-optimisation (index 1) and the solvent job (index 2).
+std::size_t expected_jobs() { return default_program().job_count; }
 
 std::string ordinal_job(std::size_t index) { return "job " + std::to_string(index + 1); }
 
@@ -62,15 +66,16 @@ SpeciesEnergy species_energy(const OutputLog& log, std::string_view file) {
     for (std::size_t i = 0; i < log.jobs.size(); ++i)
         if (log.jobs[i].end == JobEnd::failed)
             return without_energy(status_failed, name + ": " + ordinal_job(i) + " ended with an error termination");
-    if (log.jobs.size() < expected_jobs || !all_jobs_finished(log, expected_jobs)) {
+    if (log.jobs.size() < expected_jobs() || !all_jobs_finished(log, expected_jobs())) {
         const std::size_t done = log.jobs.empty() || log.jobs.back().end == JobEnd::normal ? log.jobs.size()
                                                                                            : log.jobs.size() - 1;
         return without_energy(status_not_finished, name + ": " + std::to_string(done) + " of " +
-                                                       std::to_string(expected_jobs) + " jobs ended normally");
+                                                       std::to_string(expected_jobs()) + " jobs ended normally");
     }
-    for (std::size_t i = 1; i < expected_jobs; ++i)
+    for (std::size_t i = 1; i < expected_jobs(); ++i)
         if (!log.jobs[i].scf_energy)
-            return without_energy(status_unreadable, name + ": " + ordinal_job(i) + " has no 'SCF Done' line");
+            return without_energy(status_unreadable, name + ": " + ordinal_job(i) + " has no '" +
+                                                          std::string(default_program().energy_line) + "' line");
     SpeciesEnergy s = without_energy(status_ok_text, "");
     s.gas = *log.jobs[1].scf_energy;
     s.thf = *log.jobs[2].scf_energy;

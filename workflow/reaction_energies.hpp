@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "workflow/manifest.hpp"
-#include "qm/gaussian/job_file.hpp"
-#include "qm/gaussian/output_log.hpp"
+#include "qm/job.hpp"
+#include "qm/output.hpp"
 
 namespace adductprep {
 

@@ -282,15 +282,6 @@ std::string_view name_of(RelaxStatus status) {
     return "failed";
 }
 
-std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
-    std::vector<XtbAtom> atoms;
-    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
-        if (written(geometry, atom))
-            atoms.push_back({trimmed_symbol(symbol(geometry.molecule, atom)), position(geometry.molecule, atom)});
-    for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
-    return atoms;
-}
-
 Outcome with_positions(Outcome geometry, const std::vector<Vec3>& positions) {
     std::size_t k = 0;
     for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)

@@ -66,9 +66,9 @@ struct Judgement {
 };
 Judgement judge_relaxed(const Outcome& start, const Outcome& relaxed);
 
-// The job's atoms as xtb reads them (molecule atoms less the removed
-// hydrogen, then the added ones), and a geometry with new positions for them.
-std::vector<XtbAtom> job_atoms(const Outcome& geometry);
+// A geometry with new positions for the job's atoms (job_atoms, in
+// qm/xtb/xtb_job.hpp: molecule atoms less the removed hydrogen, then the
+// added ones).
 Outcome with_positions(Outcome geometry, const std::vector<Vec3>& positions);
 
 }  // namespace adductprep

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qm/gaussian/job_geometry.hpp"
+#include "qm/job.hpp"
 #include "formats/csv_table.hpp"
 
 namespace adductprep {

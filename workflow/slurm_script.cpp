@@ -63,7 +63,8 @@ std::string jobs_list_text(const std::vector<std::string>& job_files) {
     return text;
 }
 
-std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_array_size) {
+std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_array_size, const Program& job_program) {
+    const std::string output_extension(job_program.output_extensions.front());
     std::string array = "1-";
     array += decimal(static_cast<long long>(first_array_size));
     if (options.max_running > 0) {
@@ -75,7 +76,7 @@ std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_ar
         "#!/bin/bash\n"
         "# Written by adductprep submit. Task i of the array runs the job file on\n"
         "# line i + OFFSET of jobs.list (OFFSET: this script's argument, 0 when none),\n"
-        "# in the scan folder, writing <stem>.log beside it.\n";
+        "# in the scan folder, writing <stem>" + output_extension + " beside it.\n";
     text += "#SBATCH --job-name=" + options.job_name + "\n";
     text += "#SBATCH --array=" + array + "\n";
     text += "#SBATCH --ntasks=1\n";
@@ -83,7 +84,7 @@ std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_ar
     if (!options.memory.empty()) text += "#SBATCH --mem=" + options.memory + "\n";
     if (!options.partition.empty()) text += "#SBATCH --partition=" + options.partition + "\n";
     if (!options.time.empty()) text += "#SBATCH --time=" + options.time + "\n";
-    // Slurm's own record of each task, apart from the Gaussian output.
+    // Slurm's own record of each task, apart from the program's output.
     text += "#SBATCH --output=slurm-%A_%a.out\n";
     text +=
         "set -euo pipefail\n"
@@ -117,11 +118,12 @@ std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_ar
         text += "scratch=\"" + options.scratch + "/adductprep-${SLURM_ARRAY_JOB_ID:-$$}-${SLURM_ARRAY_TASK_ID}\"\n";
         text +=
             "mkdir -p -- \"$scratch\"\n"
-            "trap 'rm -rf -- \"$scratch\"' EXIT\n"
-            "export GAUSS_SCRDIR=$scratch\n";
+            "trap 'rm -rf -- \"$scratch\"' EXIT\n";
+        if (!job_program.scratch_variable.empty())
+            text += "export " + std::string(job_program.scratch_variable) + "=$scratch\n";
     }
     for (const std::string& word : options.program) text += shell_quoted(word) + " ";
-    text += "< \"$job\" > \"${job%.*}.log\"\n";
+    text += std::string(job_program.job_input) + " > \"${job%.*}" + output_extension + "\"\n";
     return text;
 }
 

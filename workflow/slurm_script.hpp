@@ -1,7 +1,7 @@
 #pragma once
 // The two files `adductprep submit` hands to Slurm: jobs.list (one job file
 // per line, a plain name in the scan folder) and jobs.sbatch (a job array
-// whose task i runs the Gaussian program on line i + offset of jobs.list,
+// whose task i runs the job program on the job file on line i + offset of jobs.list,
 // the offset being the script's argument). Pure text: no files are read or
 // written here, no program is run.
 #include <optional>
@@ -16,9 +16,10 @@
 namespace adductprep {
 
 struct SlurmOptions {
-    std::vector<std::string> program = {"g16"};  // the program (a name on PATH, or a path) and its arguments
+    // The program (a name on PATH, or a path) and its arguments.
+    std::vector<std::string> program = {std::string(default_program().executable)};
     std::vector<std::string> setup;              // shell lines run before it (module loads, exports)
-    std::string scratch;          // a folder for per-task scratch folders and GAUSS_SCRDIR; empty: none
+    std::string scratch;          // a folder for per-task scratch folders (the program's scratch variable); empty: none
     std::string job_name = "adductprep";
     std::string partition;        // empty: the cluster's default partition
     std::string time;             // empty: the partition's default time limit
@@ -36,9 +37,11 @@ std::string jobs_list_text(const std::vector<std::string>& job_files);
 // runs sbatch in the folder) when jobs.list is there, else the script's own
 // folder (a task run by hand: SLURM_ARRAY_TASK_ID=1 bash DIR/jobs.sbatch).
 // It reads its line of jobs.list, runs the setup lines, makes its scratch
-// folder, and runs `program < name.com > name.log`: Gaussian reads its input
-// on standard input and writes its output on standard output.
-std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_array_size);
+// folder, and runs the program on its job file as the program's description
+// says (`program < name.com > name.log` for the default one), its standard
+// output going to the job's output file.
+std::string sbatch_script_text(const SlurmOptions& options, std::size_t first_array_size,
+                               const Program& job_program = default_program());
 
 // The job arrays for `job_count` lines of jobs.list from line `first_line`
 // (1-based), each of at most `max_array_size` - 1 tasks: Slurm numbers the
@@ -76,9 +79,9 @@ inline constexpr std::string_view squeue_format = "%F|%K|%k";
 // /scratch/$USER) and no other character a shell treats specially.
 std::optional<std::string> scratch_problem(std::string_view folder);
 
-// Where Gaussian's output of `job_file` goes, as the script names it with
-// ${name%.*}.log: the last extension of the file name replaced by .log
-// ("a/b.com" -> "a/b.log", "job" -> "job.log").
+// Where the program's output of `job_file` goes, as the script names it with
+// ${name%.*} and the program's first output extension: the last extension
+// of the file name replaced by it ("a/b.com" -> "a/b.log", "job" -> "job.log").
 std::string output_log_name(const std::string& job_file, const Program& job_program = default_program());
 
 // `text` as one word for a POSIX shell: in apostrophes, an apostrophe inside
@@ -86,9 +89,9 @@ std::string output_log_name(const std::string& job_file, const Program& job_prog
 std::string shell_quoted(std::string_view text);
 
 
-// The memory to ask Slurm for when the job files ask for `memory_mib` in
-// %mem: Gaussian's executables and buffers take memory beyond %mem, so a
-// quarter more, and at least 512 MiB more.
+// The memory to ask Slurm for when the job files ask for `memory_mib`: the
+// program's executables and buffers take memory beyond what its job file
+// asks for, so a quarter more, and at least 512 MiB more.
 long long memory_with_margin_mib(long long memory_mib);
 
 // Slurm's "--parsable" answer "<job id>" or "<job id>;<cluster>": the job id,

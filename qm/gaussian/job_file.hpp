@@ -10,6 +10,7 @@
 #include "chem/outcome.hpp"
 #include "chem/vec3.hpp"
 #include "formats/sink.hpp"
+#include "qm/gaussian/output_log.hpp"
 #include "qm/program.hpp"
 
 namespace adductprep {
@@ -26,15 +27,8 @@ bool fits_job_field(Vec3 position);
 // The line between two jobs of one file.
 void write_separator_line(Sink& sink);
 
-// What an output is checked against: a job file read back (one this program
-// wrote, possibly with its placeholders replaced).
-struct JobFileFacts {
-    std::vector<std::string> methods;  // of each job's route, as method_of_route gives it
-    std::optional<int> charge;         // of the first job's molecule
-    std::optional<int> multiplicity;
-    std::vector<std::string> symbols;  // the first job's atoms, in order, as written
-};
-
+// The facts of a job file read back (its methods as method_of_route gives
+// them).
 JobFileFacts read_job_text(std::string_view text);
 
 }  // namespace adductprep

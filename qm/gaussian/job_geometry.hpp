@@ -7,15 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "chem/vec3.hpp"
-#include "formats/error.hpp"
+#include "qm/job.hpp"
 
 namespace adductprep {
-
-struct JobGeometry {
-    std::vector<std::string> symbols;  // the element part of each atom's label ("C" of "C12"), as written
-    std::vector<Vec3> positions;       // Angstrom, in job-file order
-};
 
 // Link 0 lines (%...), the route (from its '#' line to a blank line), the
 // title (to a blank line), the charge and multiplicity line, then one atom

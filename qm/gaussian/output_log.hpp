@@ -13,48 +13,23 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/error.hpp"
+#include "qm/output.hpp"
 
 namespace adductprep {
 
-// How a job ended: "Normal termination of Gaussian", "Error termination",
-// or neither (the job was killed, or is still running).
-enum class JobEnd { normal, failed, unfinished };
-
-// The thermochemistry a frequency job prints, in hartree per particle, and
-// the temperature (K) and pressure (atm) it was computed for.
-struct Thermochemistry {
-    std::optional<double> zero_point;          // "Zero-point correction="
-    std::optional<double> thermal_energy;      // "Thermal correction to Energy="
-    std::optional<double> thermal_enthalpy;    // "Thermal correction to Enthalpy="
-    std::optional<double> thermal_gibbs;       // "Thermal correction to Gibbs Free Energy="
-    std::optional<double> sum_zero_point;      // "Sum of electronic and zero-point Energies="
-    std::optional<double> sum_energy;          // "Sum of electronic and thermal Energies="
-    std::optional<double> sum_enthalpy;        // "Sum of electronic and thermal Enthalpies="
-    std::optional<double> sum_gibbs;           // "Sum of electronic and thermal Free Energies="
-    std::optional<double> temperature;         // "Temperature   298.150 Kelvin.  Pressure   1.00000 Atm."
-    std::optional<double> pressure;
-    long line = 0;                             // line of "Thermal correction to Enthalpy="
-};
-
-struct JobOutput {
-    JobEnd end = JobEnd::unfinished;
-    std::optional<double> scf_energy;  // the job's last "SCF Done:  E(...) =" value, hartree
-    long scf_line = 0;                 // 1-based line of that value, 0 without one
-    std::string route;                 // the job's route section as echoed, its lines joined
-    std::string method;                // method/basis word of the route, lower case (see method_of_route)
-    std::optional<int> charge;         // first "Charge = c Multiplicity = m" line of the job
-    std::optional<int> multiplicity;
-    std::vector<int> atomic_numbers;   // first orientation block of the job, in order
-    long atoms_line = 0;               // line of that block's title, 0 without one
-    Thermochemistry thermo;            // empty unless the job ran frequencies
-    bool has_thermochemistry() const { return thermo.thermal_enthalpy && thermo.thermal_gibbs; }
-};
-
-struct OutputLog {
-    std::vector<JobOutput> jobs;              // in the order they ran
-    std::optional<Error> problem;             // the first line that does not parse, never guessed around
-};
+// The types it fills in are those of every program's output
+// (qm/output.hpp). Gaussian's lines for them:
+//   JobEnd: "Normal termination of Gaussian", "Error termination";
+//   scf_energy: the job's last "SCF Done:  E(...) =" value;
+//   route: the route section as echoed; method: see method_of_route;
+//   charge, multiplicity: the first "Charge = c Multiplicity = m" line;
+//   atomic_numbers: the job's first orientation block;
+//   thermo: "Zero-point correction=", "Thermal correction to Energy=",
+//     "Thermal correction to Enthalpy=" (its line is thermo.line),
+//     "Thermal correction to Gibbs Free Energy=", "Sum of electronic and
+//     zero-point Energies=", "Sum of electronic and thermal Energies=",
+//     "... Enthalpies=", "... Free Energies=", and "Temperature   298.150
+//     Kelvin.  Pressure   1.00000 Atm.".
 
 // The reading state between blocks.
 struct OutputLogReader {
@@ -82,22 +57,11 @@ OutputLog read_output_log(std::string_view text);
 // line, including one that merely contains those words.
 JobEnd end_mark_of(std::string_view line);
 
-// True when the log holds `expected_jobs` jobs (or more), each ended normally,
-// and nothing failed to parse.
-bool all_jobs_finished(const OutputLog& log, std::size_t expected_jobs = 3);
-
 // The method of a route such as "#p b3lyp/6-31g(d) opt freq" or
 // "# guess=read geom=allcheck M062X/6-311+G(d,p) scrf=(pcm,solvent=thf)", in
 // lower case: the first word of the form method/basis; without one, the first
 // word that is neither an option (holding '=' or '(') nor a known keyword.
 // Empty when there is none.
 std::string method_of_route(std::string_view route);
-
-// "C", "Cl", ...: the symbol of an atomic number 1 to 118, "?" otherwise.
-std::string_view symbol_of_atomic_number(int z);
-
-// The atomic number of a symbol as a job file writes it ("C", "Cl", "CL",
-// "C1"): its first one or two letters, any case; 0 when unknown.
-int atomic_number_of_symbol(std::string_view symbol);
 
 }  // namespace adductprep

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "qm/gaussian/job_file.hpp"
+#include "qm/gaussian/job_geometry.hpp"
 #include "qm/gaussian/output_log.hpp"
+#include "qm/gaussian/output_log_file.hpp"
 #include "qm/gaussian/resources.hpp"
 #include "qm/program.hpp"
 
@@ -24,10 +26,16 @@ inline constexpr Program gaussian_program{
     .gas_job = "job 2",
     .solvent_job = "job 3",
     .energy_line = "SCF Done",
+    .scratch_variable = "GAUSS_SCRDIR",
+    .job_input = "< \"$job\"",
     .position_fits = fits_job_field,
     .write_job = write_job_text,
     .read_output = read_output_log,
+    .read_output_file = read_output_log_file,
+    .read_job_facts = read_job_text,
+    .read_job_geometry = read_job_geometry,
     .read_resources = read_job_resources,
+    .is_memory_size = is_memory_size,
 };
 
 }  // namespace adductprep

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -101,6 +102,19 @@ std::variant<JobResources, Error> read_job_resources(std::string_view text) {
         }
     }
     return resources;
+}
+
+bool is_memory_size(std::string_view value) {
+    std::size_t digits = 0;
+    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+    // 15 digits of even terabytes is far beyond any machine, and stays clear of overflow.
+    if (digits == 0 || digits > 15 || value.find_first_not_of('0') >= digits) return false;
+    std::string unit(value.substr(digits));
+    for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const std::string_view known : {"", "KB", "MB", "GB", "TB", "KW", "MW", "GW", "TW"}) {
+        if (unit == known) return true;
+    }
+    return false;
 }
 
 }  // namespace adductprep

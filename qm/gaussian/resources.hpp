@@ -10,4 +10,8 @@ namespace adductprep {
 
 std::variant<JobResources, Error> read_job_resources(std::string_view job_file_text);
 
+// A value %mem takes: a positive whole number, then KB, MB, GB or TB (bytes)
+// or KW, MW, GW or TW (8-byte words), any letter case; without a unit, words.
+bool is_memory_size(std::string_view value);
+
 }  // namespace adductprep

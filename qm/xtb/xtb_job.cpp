@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "qm/xtb/xtb_output.hpp"
+
 namespace adductprep {
 
 namespace {
@@ -54,39 +56,11 @@ void for_each_line(std::string_view text, Each each) {
     }
 }
 
-// xtb's summary box: "| TOTAL ENERGY  -5.081364111726 Eh   |"; the last one counts.
-std::optional<double> total_energy(std::string_view output) {
-    std::optional<double> energy;
-    for_each_line(output, [&](std::string_view line) {
-        const auto at = line.find("| TOTAL ENERGY");
-        if (at == std::string_view::npos) return;
-        std::string_view rest = line.substr(at + 14);
-        if (const auto value = number(next_word(rest)); value && next_word(rest) == "Eh") energy = value;
-    });
-    return energy;
-}
-
-// A fatal error: "[ERROR] Program stopped due to fatal error" followed by
-// lines "-3- ...", "-2- ...", "-1- ..." (general to particular).
-std::optional<std::string> fatal_error(std::string_view output) {
-    std::optional<std::string> reason;
-    bool collecting = false;
-    for_each_line(output, [&](std::string_view line) {
-        if (line.rfind("[ERROR]", 0) == 0) {
-            reason = std::string(trimmed(line.substr(7)));
-            collecting = true;
-            return;
-        }
-        const bool numbered = line.size() > 3 && line[0] == '-' &&
-                              std::isdigit(static_cast<unsigned char>(line[1])) && line[2] == '-';
-        if (!collecting || !numbered) {
-            collecting = collecting && !numbered && line.empty();
-            return;
-        }
-        const std::string said(trimmed(line.substr(3)));
-        *reason = reason->rfind("Program stopped", 0) == 0 ? said : *reason + "; " + said;
-    });
-    return reason;
+std::string trimmed_symbol(Symbol symbol) {
+    std::string s(text(symbol));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    return s;
 }
 
 }  // namespace
@@ -101,8 +75,10 @@ std::vector<std::string> xtb_arguments(const XtbSettings& settings, int charge, 
     return arguments;
 }
 
-std::string xtb_input_text(const std::vector<XtbAtom>& atoms) {
-    std::string out = std::to_string(atoms.size()) + "\n\n";
+std::string xtb_input_text(const std::vector<XtbAtom>& atoms, std::string_view comment) {
+    std::string out = std::to_string(atoms.size()) + "\n";
+    out += comment;
+    out += '\n';
     for (const XtbAtom& atom : atoms) {
         out += atom.symbol + ' ' + shortest(atom.position.x) + ' ' + shortest(atom.position.y) + ' ' +
                shortest(atom.position.z) + '\n';
@@ -113,11 +89,12 @@ std::string xtb_input_text(const std::vector<XtbAtom>& atoms) {
 XtbResult read_xtb_result(std::string_view output, const std::optional<std::string>& geometry,
                           const std::vector<XtbAtom>& atoms) {
     XtbResult result;
-    if (const auto error = fatal_error(output)) {
-        result.reason = "xtb stopped: " + *error;
+    const XtbOutputFacts facts = scan_xtb_output(output);
+    if (facts.fatal_error) {
+        result.reason = "xtb stopped: " + *facts.fatal_error;
         return result;
     }
-    const auto energy = total_energy(output);
+    const auto energy = facts.energy;
     if (!energy) {
         result.reason = "xtb's output has no total energy";
         return result;
@@ -160,9 +137,17 @@ XtbResult read_xtb_result(std::string_view output, const std::optional<std::stri
         return result;
     }
     result.energy = *energy;
-    result.end = output.find("FAILED TO CONVERGE GEOMETRY OPTIMIZATION") != std::string_view::npos ? XtbEnd::not_converged
-                                                                                                     : XtbEnd::converged;
+    result.end = facts.not_converged ? XtbEnd::not_converged : XtbEnd::converged;
     return result;
+}
+
+std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
+    std::vector<XtbAtom> atoms;
+    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
+        if (atom != geometry.removed_hydrogen)
+            atoms.push_back({trimmed_symbol(symbol(geometry.molecule, atom)), position(geometry.molecule, atom)});
+    for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
+    return atoms;
 }
 
 }  // namespace adductprep

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chem/outcome.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep {
@@ -31,8 +32,9 @@ struct XtbSettings {
 // the number of unpaired electrons and the solvent.
 std::vector<std::string> xtb_arguments(const XtbSettings& settings, int charge, int unpaired_electrons);
 
-// The input geometry in XYZ form, coordinates in their shortest exact form.
-std::string xtb_input_text(const std::vector<XtbAtom>& atoms);
+// The input geometry in XYZ form, coordinates in their shortest exact form;
+// `comment` is its second line (xtb does not read it).
+std::string xtb_input_text(const std::vector<XtbAtom>& atoms, std::string_view comment = {});
 
 enum class XtbEnd { converged, not_converged, failed };
 
@@ -48,5 +50,9 @@ struct XtbResult {
 // elements in the same order.
 XtbResult read_xtb_result(std::string_view output, const std::optional<std::string>& geometry,
                           const std::vector<XtbAtom>& atoms);
+
+// The job's atoms as xtb reads them (molecule atoms less the removed
+// hydrogen, then the added ones).
+std::vector<XtbAtom> job_atoms(const Outcome& geometry);
 
 }  // namespace adductprep

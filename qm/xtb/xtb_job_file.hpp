@@ -1,0 +1,30 @@
+#pragma once
+// An xtb job file: the geometry in XYZ form (what xtb reads), its comment
+// line holding the rest of the command line, so one file says all of the
+// job. It runs as `xtb name.xyz $(sed -n 2p name.xyz) > name.out`: one
+// GFN2-xTB optimisation with the charge, the unpaired electrons, ALPB THF
+// when the settings ask for a solvent, and -P for the processor count.
+#include <string_view>
+#include <variant>
+
+#include "chem/outcome.hpp"
+#include "chem/vec3.hpp"
+#include "formats/sink.hpp"
+#include "qm/job.hpp"
+#include "qm/program.hpp"
+
+namespace adductprep {
+
+void write_xtb_job(Sink& sink, const Outcome& geometry, const JobSettings& settings);
+
+// Every finite coordinate: the file holds each in its shortest exact form.
+bool xtb_position_fits(Vec3 position);
+
+JobFileFacts read_xtb_job_facts(std::string_view text);
+std::variant<JobGeometry, Error> read_xtb_job_geometry(std::string_view text);
+// The processors of -P (or --parallel); xtb takes no memory size.
+std::variant<JobResources, Error> read_xtb_job_resources(std::string_view text);
+// xtb's job file holds no memory size, so any value will do: it is not written.
+bool xtb_memory_size(std::string_view value);
+
+}  // namespace adductprep
