@@ -68,6 +68,9 @@ struct ManifestRow {
 // The header line and one line per row, each ended by "\n".
 std::string manifest_text(const std::vector<ManifestRow>& rows);
 
+// One row's line of that text, "\n" included, appended to `out`.
+void append_manifest_line(std::string& out, ManifestRow row);
+
 struct ManifestError {
     long line = 0;  // 1-based line of the manifest
     std::string reason;
