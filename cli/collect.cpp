@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/command_line.hpp"
 #include "workflow/affinity_svg.hpp"
 #include "workflow/affinity_table.hpp"
 #include "io/atomic_file.hpp"
@@ -132,11 +133,6 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std:
     return without_energy(status_missing_output, "neither " + stem + ".log nor " + stem + ".out exists");
 }
 
-int usage_error(std::string_view argument) {
-    return adductprep::usage_error("adductprep collect: ", "unexpected argument '" + on_one_line(argument) + "'",
-                                   "adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help");
-}
-
 int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {
     // An unfinished scan may have left the old manifest, or none yet.
     struct stat marker {};
@@ -208,41 +204,23 @@ int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {
 int run_collect(int argc, char** argv) {
     std::optional<std::string> dir;
     SvgUnits units = SvgUnits::kj_mol;
-    bool options_done = false;
     bool mixed_settings = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!options_done && (argument == "--units" || argument.starts_with("--units="))) {
-            std::string_view value;
-            if (argument == "--units") {
-                if (i + 1 >= argc) return usage_error(argument);
-                value = argv[++i];
-            } else {
-                value = argument.substr(std::string_view("--units=").size());
-            }
-            if (value == "kj") units = SvgUnits::kj_mol;
-            else if (value == "kcal") units = SvgUnits::kcal_mol;
-            else return usage_error(value);
-            continue;
-        }
-        if (!options_done && (argument == "--help" || argument == "-h")) {
-            if (argc != 3)
-                return adductprep::usage_error("adductprep collect: ", "--help goes alone",
-                                               "adductprep collect [DIR], or adductprep collect --help");
-            return write_text(STDOUT_FILENO, collect_usage) ? status_ok : status_file_error;
-        }
-        if (!options_done && argument == "--mixed-settings") {
-            mixed_settings = true;
-            continue;
-        }
-        if (!options_done && argument == "--") {
-            options_done = true;
-            continue;
-        }
-        if ((!options_done && argument.size() > 1 && argument.front() == '-') || dir || argument.empty())
-            return usage_error(argument);
-        dir = std::string(argument);
-    }
+    const TakeValue take_units = [&units](std::string_view value) -> std::optional<std::string> {
+        if (value == "kj") units = SvgUnits::kj_mol;
+        else if (value == "kcal") units = SvgUnits::kcal_mol;
+        else return unexpected_argument(value);
+        return std::nullopt;
+    };
+    const CommandLine line{
+        .head = "adductprep collect: ",
+        .usage = "adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help",
+        .alone_usage = "adductprep collect [DIR], or adductprep collect --help",
+        .help = collect_usage,
+        .options = {{"--units", "", true, take_units}, {"--mixed-settings", "", false, setting(mixed_settings)}},
+        .operand = one_folder(dir),
+        .missing_value = "unexpected argument '%'",
+    };
+    if (const auto status = answer_command_line(line, argc, argv, 2)) return *status;
     return collect(dir.value_or("."), units, mixed_settings);
 }
 

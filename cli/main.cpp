@@ -2,16 +2,16 @@
 // writes a three-job Gaussian input file for an adduct or an anion.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "io/atomic_file.hpp"
 #include "cli/collect.hpp"
+#include "cli/command_line.hpp"
 #include "cli/report.hpp"
 #include "io/console.hpp"
 #include "io/io.hpp"
@@ -19,7 +19,6 @@
 #include "cli/single_deck.hpp"
 #include "io/status.hpp"
 #include "cli/submit.hpp"
-#include "formats/shown.hpp"
 
 namespace {
 
@@ -62,20 +61,6 @@ constexpr std::string_view usage_text =
     "  COMMAND --help tells about a command.\n"
     "Manual: man adductprep (doc/adductprep.1), or README.md in the sources.\n";
 
-// Help and version go to standard output; a failed write must not pass for success.
-int print_and_exit(std::string_view text) {
-    if (adductprep::write_text(STDOUT_FILENO, text)) return 0;
-    const int error = errno;
-    adductprep::say_error_line("adductprep: ", std::string("can not write standard output: ") + std::strerror(error));
-    return adductprep::status_file_error;
-}
-
-// The argument is shown on one line, cut when long: it may be anything.
-int usage_error(std::string_view argument) {
-    return adductprep::usage_error("adductprep: ", "unexpected argument '" + adductprep::on_one_line(argument) + "'",
-                                   "adductprep < deck, or adductprep --help");
-}
-
 int run_process(const adductprep::RunOptions& options) {
     adductprep::Io io;
     io.input = adductprep::lines_from_fd(STDIN_FILENO);
@@ -93,26 +78,20 @@ int run_command(int argc, char** argv) {
     if (command == "scan") return adductprep::run_scan(argc, argv);
     if (command == "report") return adductprep::run_report(argc, argv);
     adductprep::RunOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        const bool help = option == "--help" || option == "-h";
-        const bool version = option == "--version";
-        if (help || version) {
-            // As in every command: --help (and --version) go alone.
-            if (argc > 2) {
-                return adductprep::usage_error("adductprep: ", std::string(help ? "--help" : "--version") + " goes alone",
-                                               "adductprep < deck, or adductprep --help");
-            }
-            return print_and_exit(help ? usage_text : "adductprep " ADDUCTPREP_VERSION "\n");
-        }
-        if (option == "--bare-sites") {
-            options.bare_sites = true;
-        } else if (option == "-v" || option == "--verbose") {
-            options.verbose = true;
-        } else {
-            return usage_error(option);
-        }
-    }
+    const adductprep::CommandLine line{
+        .head = "adductprep: ",
+        .usage = "adductprep < deck, or adductprep --help",
+        .help = usage_text,
+        .version = "adductprep " ADDUCTPREP_VERSION "\n",
+        .options = {{"--bare-sites", "", false, adductprep::setting(options.bare_sites)},
+                    {"--verbose", "-v", false, adductprep::setting(options.verbose)}},
+        // The deck comes on standard input, never as a file name.
+        .operand = [](std::string_view argument) -> std::optional<std::string> {
+            return adductprep::unexpected_argument(argument);
+        },
+        .double_dash_ends_options = false,
+    };
+    if (const auto status = adductprep::answer_command_line(line, argc, argv, 1)) return *status;
     return run_process(options);
 }
 

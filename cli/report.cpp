@@ -11,6 +11,7 @@
 
 #include "io/atomic_file.hpp"
 #include "cli/collect.hpp"
+#include "cli/command_line.hpp"
 #include "io/console.hpp"
 #include "workflow/report.hpp"
 #include "io/status.hpp"
@@ -46,11 +47,6 @@ void say_error(std::string_view message) { say_error_line("adductprep report: ",
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-int usage_error(std::string_view argument) {
-    return adductprep::usage_error("adductprep report: ", "unexpected argument '" + on_one_line(argument) + "'",
-                                   "adductprep report [DIR], or adductprep report --help");
 }
 
 // A table of collect's beside the manifest: nothing when the file does not
@@ -147,23 +143,13 @@ int report(const std::string& dir) {
 
 int run_report(int argc, char** argv) {
     std::optional<std::string> dir;
-    bool options_done = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!options_done && (argument == "--help" || argument == "-h")) {
-            if (argc != 3)
-                return adductprep::usage_error("adductprep report: ", "--help goes alone",
-                                               "adductprep report [DIR], or adductprep report --help");
-            return write_text(STDOUT_FILENO, report_usage) ? status_ok : status_file_error;
-        }
-        if (!options_done && argument == "--") {
-            options_done = true;
-            continue;
-        }
-        if ((!options_done && argument.size() > 1 && argument.front() == '-') || dir || argument.empty())
-            return usage_error(argument);
-        dir = std::string(argument);
-    }
+    const CommandLine line{
+        .head = "adductprep report: ",
+        .usage = "adductprep report [DIR], or adductprep report --help",
+        .help = report_usage,
+        .operand = one_folder(dir),
+    };
+    if (const auto status = answer_command_line(line, argc, argv, 2)) return *status;
     return report(dir.value_or("."));
 }
 

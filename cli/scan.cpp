@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/command_line.hpp"
 #include "formats/comment_keys.hpp"
 #include "cli/scan_rows.hpp"
 #include "io/console.hpp"
@@ -151,10 +152,6 @@ void say_error(std::string_view message) { say_error_line("adductprep scan: ", m
 
 // ---- options --------------------------------------------------------------
 
-struct UsageError {
-    std::string message;
-};
-
 std::vector<std::string_view> split_commas(std::string_view list) {
     std::vector<std::string_view> parts;
     for (;;) {
@@ -172,14 +169,14 @@ std::optional<std::int32_t> positive_integer(std::string_view text) {
     return value;
 }
 
-std::optional<UsageError> set_groups(ScanChoices& choices, std::string_view list) {
+std::optional<std::string> set_groups(ScanChoices& choices, std::string_view list) {
     choices.groups.clear();
     for (const std::string_view name : split_commas(list)) {
         Group group = Group::unknown;
         for (std::size_t i = 0; i < std::size(group_names); ++i) {
             if (name == group_names[i]) group = static_cast<Group>(i);
         }
-        if (group == Group::unknown) return UsageError{"--groups: '" + std::string(name) + "' is not H, Li, BH3 or BF3"};
+        if (group == Group::unknown) return "--groups: '" + std::string(name) + "' is not H, Li, BH3 or BF3";
         bool seen = false;
         for (const Group g : choices.groups) seen = seen || g == group;
         if (!seen) choices.groups.push_back(group);
@@ -187,7 +184,7 @@ std::optional<UsageError> set_groups(ScanChoices& choices, std::string_view list
     return std::nullopt;
 }
 
-std::optional<UsageError> set_sites(ScanChoices& choices, std::string_view value) {
+std::optional<std::string> set_sites(ScanChoices& choices, std::string_view value) {
     if (value == "auto") {
         choices.sites = SiteChoice::lewis_bases;
         return std::nullopt;
@@ -200,7 +197,7 @@ std::optional<UsageError> set_sites(ScanChoices& choices, std::string_view value
     choices.listed_sites.clear();
     for (const std::string_view number : split_commas(value)) {
         const auto atom = positive_integer(number);
-        if (!atom) return UsageError{"--sites: '" + std::string(number) + "' is not auto, all or an atom number"};
+        if (!atom) return "--sites: '" + std::string(number) + "' is not auto, all or an atom number";
         choices.listed_sites.push_back(*atom);
     }
     return std::nullopt;
@@ -221,21 +218,6 @@ bool is_gaussian_memory(std::string_view value) {
     return false;
 }
 
-// Takes the value of option `name` from "--name=value" or the next argument.
-std::optional<std::string_view> option_value(int argc, char** argv, int& i, std::string_view argument,
-                                             std::string_view name) {
-    if (argument == name) {
-        if (i + 1 >= argc) return std::nullopt;
-        return std::string_view(argv[++i]);
-    }
-    return argument.substr(name.size() + 1);
-}
-
-bool names_option(std::string_view argument, std::string_view name) {
-    return argument == name || (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
-                                argument[name.size()] == '=' && name.size() > 2);
-}
-
 bool has_control_byte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -243,116 +225,89 @@ bool has_control_byte(std::string_view text) {
     });
 }
 
-std::optional<UsageError> take_valued_option(ScanOptions& options, int argc, char** argv, int& i,
-                                             std::string_view argument, bool& known) {
-    static constexpr std::string_view valued[] = {"-o",        "--groups",        "--sites",         "--acid-sites",
-                                                  "--nproc",   "--solvent",       "--method1",       "--method2",
-                                                  "--format",  "--jobs",          "--relax-solvent", "--relax-timeout",
-                                                  "--mem"};
-    known = false;
-    for (const std::string_view name : valued) {
-        if (!names_option(argument, name)) continue;
-        known = true;
-        const auto value = option_value(argc, argv, i, argument, name);
-        if (!value) return UsageError{std::string(name) + " needs a value"};
-        // A line end in --method1 would start a new line of every job file
-        // (a "--Link1--" of its own); no value has a use for control bytes.
-        if (has_control_byte(*value))
-            return UsageError{std::string(name) + ": '" + escaped(*value) + "' holds a control character"};
-        if (name == "-o") {
-            if (value->empty()) return UsageError{"-o: the folder name is empty"};
-            options.folder = std::string(*value);
-        } else if (name == "--groups") {
-            return set_groups(options.choices, *value);
-        } else if (name == "--sites") {
-            return set_sites(options.choices, *value);
-        } else if (name == "--acid-sites") {
-            if (*value != "auto" && *value != "all") return UsageError{"--acid-sites: '" + std::string(*value) + "' is not auto or all"};
-            options.choices.all_acid_sites = *value == "all";
-        } else if (name == "--nproc") {
-            const auto count = positive_integer(*value);
-            if (!count) return UsageError{"--nproc: '" + std::string(*value) + "' is not a positive integer"};
-            options.processor_count = *count;
-        } else if (name == "--solvent") {
-            if (*value != "pcm" && *value != "smd") return UsageError{"--solvent: '" + std::string(*value) + "' is not pcm or smd"};
-            options.solvent_model = *value == "pcm" ? 1 : 2;
-        } else if (name == "--mem") {
-            if (!is_gaussian_memory(*value))
-                return UsageError{"--mem: '" + on_one_line(*value) + "' is not a memory size such as 500MB or 8GB"};
-            options.memory = std::string(*value);
-        } else if (name == "--format") {
-            options.format = format_named(*value);
-            if (options.format == nullptr) {
-                return UsageError{"--format: '" + on_one_line(*value) + "' is not " + format_names()};
-            }
-        } else if (name == "--jobs") {
-            const auto count = positive_integer(*value);
-            if (!count) return UsageError{"--jobs: '" + std::string(*value) + "' is not a positive integer"};
-            options.jobs = *count;
-        } else if (name == "--relax-solvent") {
-            if (value->empty() || value->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-,()") != std::string_view::npos)
-                return UsageError{"--relax-solvent: '" + on_one_line(*value) + "' is not a solvent name or none"};
-            options.relax_solvent = *value == "none" ? std::string() : std::string(*value);
-        } else if (name == "--relax-timeout") {
-            double seconds = 0;
-            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), seconds);
-            if (error != std::errc{} || end != value->data() + value->size() || !(seconds > 0) || seconds > 1e9)
-                return UsageError{"--relax-timeout: '" + on_one_line(*value) + "' is not a positive number of seconds"};
-            options.relax_timeout = seconds;
-        } else if (name == "--method1") {
-            options.method1 = std::string(*value);
-        } else {
-            options.method2 = std::string(*value);
+// Checks and stores the value of the valued option `name`.
+std::optional<std::string> set_value(ScanOptions& options, std::string_view name, std::string_view value) {
+    // A line end in --method1 would start a new line of every job file
+    // (a "--Link1--" of its own); no value has a use for control bytes.
+    if (has_control_byte(value))
+        return std::string(name) + ": '" + escaped(value) + "' holds a control character";
+    if (name == "-o") {
+        if (value.empty()) return "-o: the folder name is empty";
+        options.folder = std::string(value);
+    } else if (name == "--groups") {
+        return set_groups(options.choices, value);
+    } else if (name == "--sites") {
+        return set_sites(options.choices, value);
+    } else if (name == "--acid-sites") {
+        if (value != "auto" && value != "all") return "--acid-sites: '" + std::string(value) + "' is not auto or all";
+        options.choices.all_acid_sites = value == "all";
+    } else if (name == "--nproc") {
+        const auto count = positive_integer(value);
+        if (!count) return "--nproc: '" + std::string(value) + "' is not a positive integer";
+        options.processor_count = *count;
+    } else if (name == "--solvent") {
+        if (value != "pcm" && value != "smd") return "--solvent: '" + std::string(value) + "' is not pcm or smd";
+        options.solvent_model = value == "pcm" ? 1 : 2;
+    } else if (name == "--mem") {
+        if (!is_gaussian_memory(value))
+            return "--mem: '" + on_one_line(value) + "' is not a memory size such as 500MB or 8GB";
+        options.memory = std::string(value);
+    } else if (name == "--format") {
+        options.format = format_named(value);
+        if (options.format == nullptr) {
+            return "--format: '" + on_one_line(value) + "' is not " + format_names();
         }
-        return std::nullopt;
+    } else if (name == "--jobs") {
+        const auto count = positive_integer(value);
+        if (!count) return "--jobs: '" + std::string(value) + "' is not a positive integer";
+        options.jobs = *count;
+    } else if (name == "--relax-solvent") {
+        if (value.empty() || value.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-,()") != std::string_view::npos)
+            return "--relax-solvent: '" + on_one_line(value) + "' is not a solvent name or none";
+        options.relax_solvent = value == "none" ? std::string() : std::string(value);
+    } else if (name == "--relax-timeout") {
+        double seconds = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error != std::errc{} || end != value.data() + value.size() || !(seconds > 0) || seconds > 1e9)
+            return "--relax-timeout: '" + on_one_line(value) + "' is not a positive number of seconds";
+        options.relax_timeout = seconds;
+    } else if (name == "--method1") {
+        options.method1 = std::string(value);
+    } else {
+        options.method2 = std::string(value);
     }
     return std::nullopt;
 }
 
-struct Help {};
-
-std::variant<ScanOptions, UsageError, Help> parse_options(int argc, char** argv) {
-    ScanOptions options;
-    bool options_done = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool is_option = !options_done && argument.size() > 1 && argument.front() == '-';
-        if (!is_option) {
-            if (argument.empty()) return UsageError{"an empty file name"};
-            options.files.emplace_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            options_done = true;
-        } else if (argument == "--help" || argument == "-h") {
-            if (argc != 3) return UsageError{"--help goes alone"};
-            return Help{};
-        } else if (argument == "--anions") {
-            options.choices.anions = true;
-        } else if (argument == "--replace") {
-            options.choices.replacements = true;
-        } else if (argument == "--all-equivalent") {
-            options.choices.all_equivalent = true;
-        } else if (argument == "--no-references") {
-            options.references = false;
-        } else if (argument == "--no-bare-sites") {
-            options.choices.bare_sites = false;
-        } else if (argument == "--bare-sites") {
-            options.choices.bare_sites = true;
-        } else if (argument == "--dry-run") {
-            options.dry_run = true;
-        } else if (argument == "--relax") {
-            options.relax = true;
-        } else if (argument == "--force") {
-            options.force = true;
-        } else {
-            bool known = false;
-            if (auto error = take_valued_option(options, argc, argv, i, argument, known)) return *error;
-            if (!known) return UsageError{"unknown option '" + on_one_line(argument) + "'"};
-        }
+// The options of scan, walked by the command line's rules.
+CommandLine scan_command_line(ScanOptions& options) {
+    CommandLine line{
+        .head = "adductprep scan: ",
+        .usage = "adductprep scan [options] FILE..., or adductprep scan --help",
+        .help = scan_usage,
+        .options = {{"--anions", "", false, setting(options.choices.anions)},
+                    {"--replace", "", false, setting(options.choices.replacements)},
+                    {"--all-equivalent", "", false, setting(options.choices.all_equivalent)},
+                    {"--no-references", "", false, setting(options.references, false)},
+                    {"--no-bare-sites", "", false, setting(options.choices.bare_sites, false)},
+                    {"--bare-sites", "", false, setting(options.choices.bare_sites)},
+                    {"--dry-run", "", false, setting(options.dry_run)},
+                    {"--relax", "", false, setting(options.relax)},
+                    {"--force", "", false, setting(options.force)}},
+        .operand = [&options](std::string_view file) -> std::optional<std::string> {
+            if (file.empty()) return "an empty file name";
+            options.files.emplace_back(file);
+            return std::nullopt;
+        },
+        .unknown_option = "unknown option '%'",
+    };
+    for (const std::string_view name : {"-o", "--groups", "--sites", "--acid-sites", "--nproc", "--solvent", "--method1",
+                                        "--method2", "--format", "--jobs", "--relax-solvent", "--relax-timeout", "--mem"}) {
+        line.options.push_back({name, "", true, [&options, name](std::string_view value) {
+                                    return set_value(options, name, value);
+                                }});
     }
-    if (options.files.empty()) return UsageError{"no molecule file given"};
-    return options;
+    return line;
 }
 
 // ---- input ------------------------------------------------------------------
@@ -980,12 +935,11 @@ int scan_all(const ScanOptions& options) {
 }  // namespace
 
 int run_scan(int argc, char** argv) {
-    auto parsed = parse_options(argc, argv);
-    if (std::holds_alternative<Help>(parsed)) return write_text(STDOUT_FILENO, scan_usage) ? status_ok : status_file_error;
-    if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        return usage_error("adductprep scan: ", error->message, "adductprep scan [options] FILE..., or adductprep scan --help");
-    }
-    return scan_all(std::get<ScanOptions>(parsed));
+    ScanOptions options;
+    const CommandLine line = scan_command_line(options);
+    if (const auto status = answer_command_line(line, argc, argv, 2)) return *status;
+    if (options.files.empty()) return usage_error(line, "no molecule file given");
+    return scan_all(options);
 }
 
 }  // namespace adductprep

@@ -18,6 +18,7 @@
 #include <utility>
 #include <variant>
 
+#include "cli/command_line.hpp"
 #include "io/atomic_file.hpp"
 #include "io/child_process.hpp"
 #include "workflow/command_words.hpp"
@@ -82,7 +83,6 @@ struct SubmitArguments {
     bool memory_given = false;
     bool dry_run = false;
     bool mixed_settings = false;
-    bool help = false;
 };
 
 // A failure: one line for standard error and the exit status.
@@ -90,10 +90,6 @@ struct Failure {
     int status;
     std::string message;
 };
-
-Failure usage_failure(std::string_view what) {
-    return {status_usage, std::string(what) + "; usage: adductprep submit [options] [DIR], or adductprep submit --help"};
-}
 
 bool made_of(std::string_view text, std::string_view allowed_punctuation) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
@@ -132,14 +128,14 @@ std::string program_path(const std::string& program) {
 }
 
 // Stores one option's value; a message when the value does not fit.
-std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view name, const std::string& value) {
+std::optional<std::string> set_option(SubmitArguments& arguments, std::string_view name, const std::string& value) {
     SlurmOptions& slurm = arguments.slurm;
     if (name == "--program") {
         auto words = split_command(value);
         if (const auto* problem = std::get_if<CommandProblem>(&words)) {
-            return usage_failure("--program '" + on_one_line(value) + "': " + problem->reason +
-                                 "; give the program and its arguments only, and lines such as 'module load g16' "
-                                 "or 'export NAME=value' with --setup LINE");
+            return "--program '" + on_one_line(value) + "': " + problem->reason +
+                   "; give the program and its arguments only, and lines such as 'module load g16' "
+                   "or 'export NAME=value' with --setup LINE";
         }
         slurm.program = std::get<std::vector<std::string>>(std::move(words));
         // "--program=~/bin/g16" reaches us unexpanded (the shell expands a
@@ -148,71 +144,41 @@ std::optional<Failure> set_option(SubmitArguments& arguments, std::string_view n
         if (slurm.program.front().starts_with("~")) {
             const char* home = std::getenv("HOME");
             if (!slurm.program.front().starts_with("~/") || home == nullptr || home[0] != '/')
-                return usage_failure("--program '" + on_one_line(value) +
-                                     "': only ~/ (with HOME set) is expanded; give the full path");
+                return "--program '" + on_one_line(value) +
+                       "': only ~/ (with HOME set) is expanded; give the full path";
         }
         slurm.program.front() = program_path(slurm.program.front());
     } else if (name == "--setup") {
         for (const char c : value) {
             const auto byte = static_cast<unsigned char>(c);
             if ((byte < 0x20 && c != '\t') || byte == 0x7f)
-                return usage_failure("--setup '" + on_one_line(value) + "' holds a line end or a control byte: give one line per --setup");
+                return "--setup '" + on_one_line(value) + "' holds a line end or a control byte: give one line per --setup";
         }
         slurm.setup.push_back(value);
     } else if (name == "--scratch") {
-        if (const auto problem = scratch_problem(value)) return usage_failure("--scratch '" + on_one_line(value) + "' " + *problem);
+        if (const auto problem = scratch_problem(value)) return "--scratch '" + on_one_line(value) + "' " + *problem;
         slurm.scratch = value;
     } else if (name == "--max-array") {
         const auto count = positive_count(value);
-        if (!count || *count < 2) return usage_failure("--max-array '" + on_one_line(value) + "' is not a whole number of 2 or more");
+        if (!count || *count < 2) return "--max-array '" + on_one_line(value) + "' is not a whole number of 2 or more";
         arguments.max_array = *count;
     } else if (name == "--partition") {
-        if (!made_of(value, "_.,-")) return usage_failure("--partition '" + on_one_line(value) + "' is not a partition name");
+        if (!made_of(value, "_.,-")) return "--partition '" + on_one_line(value) + "' is not a partition name";
         slurm.partition = value;
     } else if (name == "--time") {
-        if (!made_of(value, ":-")) return usage_failure("--time '" + on_one_line(value) + "' is not a time limit");
+        if (!made_of(value, ":-")) return "--time '" + on_one_line(value) + "' is not a time limit";
         slurm.time = value;
     } else if (name == "--max-running" || name == "--cpus") {
         const auto count = positive_count(value);
-        if (!count) return usage_failure(std::string(name) + " '" + on_one_line(value) + "' is not a positive whole number");
+        if (!count) return std::string(name) + " '" + on_one_line(value) + "' is not a positive whole number";
         (name == "--cpus" ? slurm.cpus : slurm.max_running) = *count;
         arguments.cpus_given = arguments.cpus_given || name == "--cpus";
     } else {
-        if (!is_memory_size(value)) return usage_failure("--mem '" + on_one_line(value) + "' is not a size such as 4000M or 4G");
+        if (!is_memory_size(value)) return "--mem '" + on_one_line(value) + "' is not a size such as 4000M or 4G";
         slurm.memory = value;
         arguments.memory_given = true;
     }
     return std::nullopt;
-}
-
-std::variant<SubmitArguments, Failure> parse_submit_arguments(int argc, char** argv) {
-    constexpr std::array<std::string_view, 9> valued{"--program", "--partition", "--time", "--max-running", "--cpus",
-                                                    "--mem",     "--setup",     "--scratch", "--max-array"};
-    SubmitArguments arguments;
-    bool folder_given = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const auto equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        if (argument == "--help" || argument == "-h") {
-            if (argc != 3) return usage_failure("--help goes alone");
-            arguments.help = true;
-        } else if (argument == "--dry-run") {
-            arguments.dry_run = true;
-        } else if (argument == "--mixed-settings") {
-            arguments.mixed_settings = true;
-        } else if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
-            if (equals == std::string_view::npos && i + 1 == argc) return usage_failure(std::string(name) + " needs a value");
-            const std::string value(equals == std::string_view::npos ? std::string_view(argv[++i]) : argument.substr(equals + 1));
-            if (auto failure = set_option(arguments, name, value)) return *failure;
-        } else if (argument.starts_with("-") || folder_given || argument.empty()) {
-            return usage_failure("unexpected argument '" + on_one_line(argument) + "'");
-        } else {
-            arguments.folder = argument;
-            folder_given = true;
-        }
-    }
-    return arguments;
 }
 
 std::string in_folder(const std::string& folder, const std::string& file) {
@@ -520,15 +486,30 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
 }  // namespace
 
 int run_submit(int argc, char** argv) {
-    auto parsed = parse_submit_arguments(argc, argv);
-    std::optional<Failure> failure;
-    if (auto* usage = std::get_if<Failure>(&parsed)) {
-        failure = std::move(*usage);
-    } else if (std::get<SubmitArguments>(parsed).help) {
-        failure = say(submit_usage);
-    } else {
-        failure = submit(std::get<SubmitArguments>(parsed));
+    SubmitArguments arguments;
+    std::optional<std::string> folder;
+    CommandLine line{
+        .head = "adductprep submit: ",
+        .usage = "adductprep submit [options] [DIR], or adductprep submit --help",
+        .help = submit_usage,
+        .options = {{"--dry-run", "", false, setting(arguments.dry_run)},
+                    {"--mixed-settings", "", false, setting(arguments.mixed_settings)}},
+        // No "--" here, so "-" can only be a slip.
+        .operand = [&](std::string_view argument) -> std::optional<std::string> {
+            if (argument == "-") return unexpected_argument(argument);
+            return one_folder(folder)(argument);
+        },
+        .double_dash_ends_options = false,
+    };
+    for (const std::string_view name : {"--program", "--partition", "--time", "--max-running", "--cpus", "--mem",
+                                        "--setup", "--scratch", "--max-array"}) {
+        line.options.push_back({name, "", true, [&arguments, name](std::string_view value) {
+                                    return set_option(arguments, name, std::string(value));
+                                }});
     }
+    if (const auto status = answer_command_line(line, argc, argv, 2)) return *status;
+    if (folder) arguments.folder = *folder;
+    std::optional<Failure> failure = submit(arguments);
     if (!failure) return status_ok;
     say_error_line("adductprep submit: ", failure->message);
     return failure->status;

@@ -5,13 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "chem/periodic_table.hpp"
 
 namespace adductprep {
@@ -148,68 +141,6 @@ constexpr std::array<bool, 256> first_characters = [] {
     for (const char c : std::string_view("SNECZT#")) table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
-
-#if defined(__x86_64__) && defined(__GNUC__)
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
-
-// For each of the 32 bytes at p: whether it is one of the first characters
-// above ('#' 0x23, 'C' 0x43, 'E' 0x45, 'N' 0x4e, 'S' 0x53, 'T' 0x54, 'Z'
-// 0x5a). Looked up by the two halves of the byte: the low half gives the
-// set of high halves it goes with (bit 0: 2, bit 1: 4, bit 2: 5).
-__attribute__((target("avx2"))) unsigned first_character_mask(const char* p) {
-    const __m256i by_low = _mm256_setr_epi8(0, 0, 0, 7, 4, 2, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0,  //
-                                            0, 0, 0, 7, 4, 2, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0);
-    const __m256i by_high = _mm256_setr_epi8(0, 0, 1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                             0, 0, 1, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i low_half = _mm256_and_si256(bytes, _mm256_set1_epi8(0x0f));
-    const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0f));
-    const __m256i both = _mm256_and_si256(_mm256_shuffle_epi8(by_low, low_half), _mm256_shuffle_epi8(by_high, high_half));
-    return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
-}
-
-__attribute__((target("avx2"))) unsigned byte_mask(const char* p, char c) {
-    return static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(c))));
-}
-
-// Walks [p, end) 32 bytes at a time while at least 34 bytes are left,
-// calling `found` for each line end that may matter and only counting the
-// others; returns where it stopped. A line may matter when it starts with
-// one of the first characters, or with a blank and one of them (the test
-// worth_reading makes); while the reader is inside a block, or between
-// jobs, every line end is handed over.
-template <typename Found>
-__attribute__((target("avx2"))) const char* scan_avx2(OutputLogReader& r, const char* p, const char* end,
-                                                     const char*& line_start, Found& found) {
-    // Whether the line now open (from line_start) may matter; unknown at
-    // the start, so taken as yes.
-    bool open_line_may_matter = true;
-    for (; end - p >= 34; p += 32) {
-        const unsigned newlines = byte_mask(p, '\n');
-        // Bit i: the line after a line end at p + i may matter.
-        const unsigned next = first_character_mask(p + 1) |
-                              (byte_mask(p + 1, ' ') & first_character_mask(p + 2));
-        const unsigned candidates = newlines & next;
-        const unsigned last = newlines == 0 ? 0 : 1u << (31 - __builtin_clz(newlines));
-        const bool quiet = r.block == 0 && r.in_job;
-        if (quiet && !open_line_may_matter && (candidates & ~last) == 0) {
-            r.number += __builtin_popcount(newlines);
-            if (newlines) {
-                line_start = p + 32 - __builtin_clz(newlines);
-                open_line_may_matter = (candidates & last) != 0;
-            }
-            continue;
-        }
-        for (unsigned mask = newlines; mask != 0; mask &= mask - 1) found(p + __builtin_ctz(mask));
-        if (newlines) open_line_may_matter = (candidates & last) != 0;
-    }
-    return p;
-}
-#endif
 
 // Whether read_line could do more with `line` than count it.
 bool worth_reading(const OutputLogReader& r, std::string_view line) {
@@ -393,21 +324,14 @@ void read_output_block(OutputLogReader& r, std::string_view block) {
         line_start = newline + 1;
     };
     // Most of an output is tables of numbers, and only the first byte or two
-    // of a line decide whether it matters: the line ends are found 32 or 16
-    // bytes at a time.
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (has_avx2()) p = scan_avx2(r, p, end, line_start, end_of_line);
-#endif
-#if defined(__SSE2__)
-    const __m128i newline = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline)));
-        for (; mask != 0; mask &= mask - 1) end_of_line(p + __builtin_ctz(mask));
+    // of a line decide whether it matters (worth_reading): the rest of a line
+    // is never looked at, only its end found.
+    while (p < end) {
+        const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (newline == nullptr) break;
+        end_of_line(static_cast<const char*>(newline));
+        p = line_start;
     }
-#endif
-    for (; p < end; ++p)
-        if (*p == '\n') end_of_line(p);
     if (line_start < end) {
         const std::size_t length = static_cast<std::size_t>(end - line_start);
         r.carry.assign(line_start, std::min(length, output_line_head + 1));

@@ -51,6 +51,14 @@ run_on_endless_input --version
 status=$?
 [ "$status" -eq 74 ] || fail "--help to a full disk: status $status, expected 74"
 grep -q '^adductprep: can not write standard output' "$work/err" || fail "--help to a full disk: no diagnostic"
+# The same in every command, each naming itself.
+for command in scan collect submit report; do
+    "$bin" "$command" --help >/dev/full 2>"$work/err"
+    status=$?
+    [ "$status" -eq 74 ] || fail "$command --help to a full disk: status $status, expected 74"
+    grep -qx "adductprep $command: can not write standard output: No space left on device" "$work/err" ||
+        fail "$command --help to a full disk: diagnostic '$(cat "$work/err")'"
+done
 
 # Unknown arguments: one line on standard error naming the argument, status 2,
 # nothing on standard output, no file written, standard input not read.
@@ -94,6 +102,39 @@ adductprep report: --help goes alone; usage: adductprep report [DIR], or adductp
 adductprep report: --help goes alone; usage: adductprep report [DIR], or adductprep report --help|report dir -h
 EOF
 ls -A | grep -qvE '^(out|err|usage--help|usage-h)$' && fail "an option run left a file: $(ls -A)"
+
+# One walker reads every command line: "--name=value" only for long options,
+# the next argument taken as the value whatever it is, "--" ending the
+# options of scan, collect and report only, the first problem in argument
+# order reported; each command keeps its own words for it. (The argument
+# first: a usage text holds a '|'.)
+while IFS='|' read -r args expected; do
+    read -r -a argv <<<"$args"
+    run_on_endless_input "${argv[@]}"
+    [ "$status" -eq 2 ] || fail "[$args]: status $status, expected 2"
+    [ "$(cat "$work/err")" = "$expected" ] || fail "[$args]: standard error is '$(cat "$work/err")'"
+done <<'EOF'
+scan -o=x a.xyz|adductprep scan: unknown option '-o=x'; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan --anions=1 a.xyz|adductprep scan: unknown option '--anions=1'; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan --nproc= a.xyz|adductprep scan: --nproc: '' is not a positive integer; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan --groups --anions a.xyz|adductprep scan: --groups: '--anions' is not H, Li, BH3 or BF3; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan a.xyz -o|adductprep scan: -o needs a value; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan --nproc 0 --bogus|adductprep scan: --nproc: '0' is not a positive integer; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan --bogus --nproc 0|adductprep scan: unknown option '--bogus'; usage: adductprep scan [options] FILE..., or adductprep scan --help
+scan --anions --|adductprep scan: no molecule file given; usage: adductprep scan [options] FILE..., or adductprep scan --help
+collect dir --units|adductprep collect: unexpected argument '--units'; usage: adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help
+collect --units=kj=kj|adductprep collect: unexpected argument 'kj=kj'; usage: adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help
+collect -- a b|adductprep collect: unexpected argument 'b'; usage: adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help
+submit --dry-run -- dir|adductprep submit: unexpected argument '--'; usage: adductprep submit [options] [DIR], or adductprep submit --help
+submit -|adductprep submit: unexpected argument '-'; usage: adductprep submit [options] [DIR], or adductprep submit --help
+submit --dry-run=1|adductprep submit: unexpected argument '--dry-run=1'; usage: adductprep submit [options] [DIR], or adductprep submit --help
+submit --partition=a=b|adductprep submit: --partition 'a=b' is not a partition name; usage: adductprep submit [options] [DIR], or adductprep submit --help
+submit dir --cpus|adductprep submit: --cpus needs a value; usage: adductprep submit [options] [DIR], or adductprep submit --help
+report -- a b|adductprep report: unexpected argument 'b'; usage: adductprep report [DIR], or adductprep report --help
+report --version|adductprep report: unexpected argument '--version'; usage: adductprep report [DIR], or adductprep report --help
+--verbose=1|adductprep: unexpected argument '--verbose=1'; usage: adductprep < deck, or adductprep --help
+--bogus --help|adductprep: unexpected argument '--bogus'; usage: adductprep < deck, or adductprep --help
+EOF
 
 # An empty argument and one with a line feed still give one line.
 run_on_endless_input ""
