@@ -70,7 +70,12 @@ namespace {
 // 0-based) by nauty's search: for each vertex the smallest vertex of its
 // orbit. `colour` gives each vertex its cell; the order of the cells does not
 // change the orbits.
-std::vector<int> nauty_orbits(const std::vector<std::vector<int>>& graph, const std::vector<std::int32_t>& colour) {
+// With `canonical`, also the graph in nauty's canonical labelling: the
+// vertex count, the colours in canonical order and each canonical vertex's
+// neighbours, so that two graphs are isomorphic (colours kept) exactly when
+// these are equal; and `place`, each vertex's canonical number.
+std::vector<int> nauty_orbits(const std::vector<std::vector<int>>& graph, const std::vector<std::int32_t>& colour,
+                              std::vector<std::int32_t>* canonical = nullptr, std::vector<int>* place = nullptr) {
     const int n = static_cast<int>(graph.size());
     std::vector<int> orbits(graph.size());
     if (n == 0) return orbits;
@@ -109,9 +114,27 @@ std::vector<int> nauty_orbits(const std::vector<std::vector<int>>& graph, const 
     }
     DEFAULTOPTIONS_SPARSEGRAPH(options);
     options.defaultptn = FALSE;  // the colouring above
-    options.getcanon = FALSE;    // the orbits are all that is needed
+    options.getcanon = canonical != nullptr ? TRUE : FALSE;
     statsblk stats;
-    sparsenauty(&sg, lab.data(), ptn.data(), orbits.data(), &options, &stats, nullptr);
+    if (canonical == nullptr) {
+        sparsenauty(&sg, lab.data(), ptn.data(), orbits.data(), &options, &stats, nullptr);
+        return orbits;
+    }
+    SG_DECL(canon);
+    sparsenauty(&sg, lab.data(), ptn.data(), orbits.data(), &options, &stats, &canon);
+    sortlists_sg(&canon);
+    // lab[i] is now the vertex with canonical number i.
+    canonical->assign({n});
+    place->assign(graph.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        canonical->push_back(colour[static_cast<std::size_t>(lab[static_cast<std::size_t>(i)])]);
+        (*place)[static_cast<std::size_t>(lab[static_cast<std::size_t>(i)])] = i;
+    }
+    for (int i = 0; i < n; ++i) {
+        canonical->push_back(canon.d[i]);
+        for (int k = 0; k < canon.d[i]; ++k) canonical->push_back(canon.e[canon.v[i] + static_cast<std::size_t>(k)]);
+    }
+    SG_FREE(canon);
     return orbits;
 }
 
@@ -223,19 +246,61 @@ std::vector<std::int32_t> symmetry_classes(const Molecule& molecule, const BondG
             searched.push_back(static_cast<std::int32_t>(v));
         }
     }
-    std::vector<std::vector<int>> core(searched.size());
-    std::vector<std::int32_t> core_colour(searched.size());
-    for (std::size_t k = 0; k < searched.size(); ++k) {
-        const auto v = static_cast<std::size_t>(searched[k]);
-        core_colour[k] = colour[v];
-        for (const std::int32_t j : graph[v]) {
-            const std::int32_t other = searched_index[static_cast<std::size_t>(j - 1)];
-            if (other >= 0) core[k].push_back(other);
+    // The rest is searched one connected part at a time: a frame of many
+    // like molecules would otherwise make nauty find every exchange of two
+    // of them, one level each. Parts with the same canonical form are alike,
+    // and an atom's class is the part's form with the smallest canonical
+    // number among the atoms of its orbit in the part.
+    Numbering<std::vector<std::int32_t>> forms;
+    std::vector<char> reached(searched.size(), 0);
+    std::vector<std::int32_t> part;
+    std::vector<std::int32_t> index_in_part(searched.size(), -1);
+    for (std::size_t start = 0; start < searched.size(); ++start) {
+        if (reached[start] != 0) continue;
+        part.assign(1, static_cast<std::int32_t>(start));
+        reached[start] = 1;
+        for (std::size_t at = 0; at < part.size(); ++at) {
+            for (const std::int32_t j : graph[static_cast<std::size_t>(searched[static_cast<std::size_t>(part[at])])]) {
+                const std::int32_t other = searched_index[static_cast<std::size_t>(j - 1)];
+                if (other >= 0 && reached[static_cast<std::size_t>(other)] == 0) {
+                    reached[static_cast<std::size_t>(other)] = 1;
+                    part.push_back(other);
+                }
+            }
         }
-    }
-    const std::vector<int> core_orbits = nauty_orbits(core, core_colour);
-    for (std::size_t k = 0; k < searched.size(); ++k) {
-        orbit[static_cast<std::size_t>(searched[k])] = orbits({2, core_orbits[k], 0, 0});
+        std::sort(part.begin(), part.end());
+        for (std::size_t k = 0; k < part.size(); ++k) index_in_part[static_cast<std::size_t>(part[k])] = static_cast<std::int32_t>(k);
+        std::vector<std::vector<int>> core(part.size());
+        std::vector<std::int32_t> core_colour(part.size());
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            const auto v = static_cast<std::size_t>(searched[static_cast<std::size_t>(part[k])]);
+            core_colour[k] = colour[v];
+            for (const std::int32_t j : graph[v]) {
+                const std::int32_t other = searched_index[static_cast<std::size_t>(j - 1)];
+                if (other >= 0) core[k].push_back(index_in_part[static_cast<std::size_t>(other)]);
+            }
+        }
+        // A part that is all there is needs no canonical form (the larger
+        // search for one is spared).
+        if (part.size() == searched.size()) {
+            const std::vector<int> part_orbits = nauty_orbits(core, core_colour);
+            for (std::size_t k = 0; k < part.size(); ++k)
+                orbit[static_cast<std::size_t>(searched[k])] = orbits({4, part_orbits[k], 0, 0});
+            break;
+        }
+        std::vector<std::int32_t> canonical;
+        std::vector<int> place;
+        const std::vector<int> part_orbits = nauty_orbits(core, core_colour, &canonical, &place);
+        const std::int32_t form = forms(canonical);
+        std::vector<int> smallest(part.size(), static_cast<int>(part.size()));
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            int& least = smallest[static_cast<std::size_t>(part_orbits[k])];
+            least = std::min(least, place[k]);
+        }
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            const int least = smallest[static_cast<std::size_t>(part_orbits[k])];
+            orbit[static_cast<std::size_t>(searched[static_cast<std::size_t>(part[k])])] = orbits({2, form, least, 0});
+        }
     }
     // Peeled atoms from the last peeled (nearest the rest) outwards.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
