@@ -79,7 +79,6 @@ Molecule grid_molecule(std::size_t count) {
         Symbol symbol = {a.symbol[0], a.symbol[1] == '\0' ? ' ' : a.symbol[1]};
         add_atom(molecule, symbol, {a.x, a.y, a.z});
     }
-    molecule.atom_count = static_cast<std::int32_t>(count);
     return molecule;
 }
 
@@ -170,8 +169,8 @@ void BM_neighbour_search(benchmark::State& state) {
     const Molecule molecule = grid_molecule(static_cast<std::size_t>(state.range(0)));
     std::vector<Message> notes;
     for (auto _ : state) {
-        const SiteNeighbours site = find_neighbours(molecule, 1, false, notes);
-        benchmark::DoNotOptimize(site.heavy_neighbours.data());
+        const Refusable<SiteNeighbours> site = find_neighbours(molecule, 1, false, notes);
+        benchmark::DoNotOptimize(site.value().heavy_neighbours.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

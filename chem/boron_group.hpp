@@ -3,6 +3,7 @@
 // substituents from the tetrahedral template turned onto the bond.
 #include <array>
 
+#include "chem/refusal.hpp"
 #include "chem/request.hpp"
 #include "chem/vec3.hpp"
 
@@ -13,6 +14,7 @@ struct BoronGroup {
     std::array<Vec3, 3> substituents;  // positions of the hydrogens or fluorines
 };
 
-BoronGroup build_boron_group(Vec3 site, Vec3 site_to_added, Group group);
+// A template turn that fails its check is refused.
+Refusable<BoronGroup> build_boron_group(Vec3 site, Vec3 site_to_added, Group group);
 
 }  // namespace adductprep

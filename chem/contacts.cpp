@@ -41,8 +41,8 @@ std::vector<std::int32_t> site_neighbours(const Outcome& geometry) {
     const Molecule& molecule = geometry.molecule;
     std::vector<std::int32_t> neighbours;
     const std::int32_t site = geometry.site.atom;
-    if (site < 1 || site > molecule.atom_count) return neighbours;
-    for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+    if (site < 1 || site > atom_count(molecule)) return neighbours;
+    for (std::int32_t j = 1; j <= atom_count(molecule); ++j) {
         if (j == site || !written(geometry, j)) continue;
         const std::optional<double> limit = bond_limit(element(molecule, site), element(molecule, j));
         if (limit && distance(position(molecule, site), position(molecule, j)) <= *limit) neighbours.push_back(j);
@@ -83,14 +83,14 @@ std::int32_t job_number_of_atom(const Outcome& geometry, std::int32_t atom) {
 }
 
 std::int32_t job_number_of_added(const Outcome& geometry, std::size_t k) {
-    const std::int32_t molecule_lines = geometry.molecule.atom_count - (geometry.removed_hydrogen != 0 ? 1 : 0);
+    const std::int32_t molecule_lines = atom_count(geometry.molecule) - (geometry.removed_hydrogen != 0 ? 1 : 0);
     return molecule_lines + 1 + static_cast<std::int32_t>(k);
 }
 
 std::optional<std::int32_t> first_overlap(const Outcome& geometry) {
     const Molecule& molecule = geometry.molecule;
     for (const PlacedAtom& placed : placed_atoms(geometry)) {
-        for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+        for (std::int32_t j = 1; j <= atom_count(molecule); ++j) {
             if (!written(geometry, j) || j == placed.atom) continue;
             if (distance(placed.at, position(molecule, j)) < overlap_distance) return j;
         }
@@ -112,7 +112,7 @@ std::optional<Contact> closest_contact(const Outcome& geometry) {
         if (!closest || d < closest->distance) closest = Contact{d, placed.job_number, other_job_number};
     };
     for (const PlacedAtom& placed : placed_atoms(geometry)) {
-        for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+        for (std::int32_t j = 1; j <= atom_count(molecule); ++j) {
             if (written(geometry, j)) consider(placed, position(molecule, j), job_number_of_atom(geometry, j));
         }
         for (std::size_t k = 0; k < geometry.added.size(); ++k) {

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::int32_t> bonded_atoms(const Molecule& molecule, std::int32_t atom) {
     std::vector<std::int32_t> bonded;
     const Vec3 at = position(molecule, atom);
-    for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+    for (std::int32_t j = 1; j <= atom_count(molecule); ++j) {
         if (j == atom) continue;
         const std::optional<double> limit = bond_limit(element(molecule, atom), element(molecule, j));
         if (limit && distance(at, position(molecule, j)) <= *limit) bonded.push_back(j);

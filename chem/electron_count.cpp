@@ -7,7 +7,7 @@ namespace adductprep {
 std::optional<std::int64_t> electron_count(const Outcome& geometry) {
     std::int64_t electrons = 0;
     const Molecule& molecule = geometry.molecule;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         if (atom == geometry.removed_hydrogen) continue;
         const int number = atomic_number(text(symbol(molecule, atom)));
         if (number == 0) return std::nullopt;

@@ -16,12 +16,17 @@ using Symbol = std::array<char, 2>;
 
 inline std::string_view text(const Symbol& symbol) { return {symbol.data(), symbol.size()}; }
 
+// The three lists run in step, one entry per atom; add_atom keeps them so.
 struct Molecule {
-    std::int32_t atom_count = 0;     // as the input gave it; no atoms are read for 0 or less
     std::vector<Symbol> symbols;     // atom i is entry i - 1
     std::vector<Vec3> positions;     // placement may move the site's hydrogens
     std::vector<Element> elements;   // `symbols` looked up in the element tables
 };
+
+// Atoms are numbered 1 to the count.
+inline std::int32_t atom_count(const Molecule& molecule) {
+    return static_cast<std::int32_t>(molecule.positions.size());
+}
 
 // Appends one atom: symbol, position and element together.
 inline void add_atom(Molecule& molecule, Symbol symbol, Vec3 position) {

@@ -1,7 +1,6 @@
 #include "chem/neighbours.hpp"
 
 #include "chem/bond_limits.hpp"
-#include "chem/refusal.hpp"
 
 namespace adductprep {
 
@@ -35,7 +34,7 @@ std::vector<std::int32_t> bonded_hydrogens(const Molecule& molecule, std::int32_
     const Vec3 at = position(molecule, centre);
     std::vector<std::int32_t> found;
     std::vector<std::int32_t> undefined;
-    for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+    for (std::int32_t j = 1; j <= atom_count(molecule); ++j) {
         if (element(molecule, j) != Element::H) continue;
         if (!limit) undefined.push_back(j);
         if (within(position(molecule, j), at, limit.value_or(0.0))) found.push_back(j);
@@ -52,7 +51,7 @@ std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int3
     const Vec3 at = position(molecule, site);
     std::vector<std::int32_t> found;
     std::vector<std::int32_t> undefined;
-    for (std::int32_t j = 1; j <= molecule.atom_count; ++j) {
+    for (std::int32_t j = 1; j <= atom_count(molecule); ++j) {
         if (j == site || element(molecule, j) == Element::H) continue;
         const std::optional<double> limit = bond_limit(site_element, element(molecule, j));
         if (!limit) undefined.push_back(j);
@@ -63,10 +62,10 @@ std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int3
     return found;
 }
 
-SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
-                               NoteSink notes) {
+Refusable<SiteNeighbours> find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
+                                          NoteSink notes) {
     SiteNeighbours site;
-    if (molecule.atom_count >= 1) {  // with no atoms there is nothing to search
+    if (atom_count(molecule) >= 1) {  // with no atoms there is nothing to search
         site.hydrogens = bonded_hydrogens(molecule, site_atom, notes);
         site.heavy_neighbours = bonded_heavy_atoms(molecule, site_atom, notes);
     }
@@ -76,21 +75,22 @@ SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom,
         site.hydrogen_stands_in = true;
     }
     if (site.heavy_neighbours.empty()) {
-        refuse({std::string("something is wrong - can not find heavyatoms connected to the one to add")});
+        return refusal_of({std::string("something is wrong - can not find heavyatoms connected to the one to add")});
     }
     return site;
 }
 
-void check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count) {
+std::optional<Refusal> check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count) {
     // No placement rule serves five or more heavy neighbours with at most one
     // hydrogen: refused like four.
     if (heavy_count == 4 || (heavy_count >= 5 && hydrogen_count <= 1)) {
-        refuse({std::string("error, too many valence bonds"), heavy_count}, RefusalTarget::error_report);
+        return refusal_of({std::string("error, too many valence bonds"), heavy_count}, RefusalTarget::error_report);
     }
     if (hydrogen_count > 3) {
-        refuse({std::string("too many hydrogen atoms attached:"), hydrogen_count,
-                std::string(",  please check your geometry")});
+        return refusal_of({std::string("too many hydrogen atoms attached:"), hydrogen_count,
+                           std::string(",  please check your geometry")});
     }
+    return std::nullopt;
 }
 
 }  // namespace adductprep

@@ -2,10 +2,12 @@
 // The atoms bonded to the site: its hydrogens and its heavy neighbours, and
 // the valence limits checked before a group is placed.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
+#include "chem/refusal.hpp"
 
 namespace adductprep {
 
@@ -31,12 +33,12 @@ std::vector<std::int32_t> bonded_heavy_atoms(const Molecule& molecule, std::int3
 
 // Both lists for the site. A site without heavy neighbours is refused, unless
 // `bare_sites` lets its lowest-numbered hydrogen stand in for one.
-SiteNeighbours find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
-                               NoteSink notes);
+Refusable<SiteNeighbours> find_neighbours(const Molecule& molecule, std::int32_t site_atom, bool bare_sites,
+                                          NoteSink notes);
 
 // Four heavy neighbours (or five and more with at most one hydrogen) are
 // refused into the separate error report; more than three hydrogens with a
-// message.
-void check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count);
+// message. Nothing when the counts can be served.
+std::optional<Refusal> check_valence(std::int32_t heavy_count, std::int32_t hydrogen_count);
 
 }  // namespace adductprep

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "chem/adduct_lengths.hpp"
 #include "chem/electronegativity.hpp"
-#include "chem/refusal.hpp"
 #include "chem/rotation.hpp"
 
 namespace adductprep {
@@ -19,12 +19,12 @@ struct Site {
     std::int32_t atom;
     Group group;
     const SiteNeighbours& neighbours;
+    double bond_length;  // the group's, from the table
 
     Vec3 at() const { return position(molecule, atom); }
     Vec3 heavy(std::size_t k) const { return position(molecule, neighbours.heavy_neighbours[k]); }
     Vec3 hydrogen(std::size_t k) const { return position(molecule, neighbours.hydrogens[k]); }
     std::int32_t hydrogen_atom(std::size_t k) const { return neighbours.hydrogens[k]; }
-    double bond_length() const { return added_bond_length(group, molecule, atom, neighbours); }
     // Hydrogens weigh nothing in the score, so moving them never changes it.
     double score(Vec3 point) const { return electronegativity_score(molecule, group, point); }
 };
@@ -39,7 +39,7 @@ double angle_degrees(Vec3 a, Vec3 b) {
 // site, on the axis from the neighbour.
 Placement axial(const Site& site) {
     const Vec3 direction = unit(site.at() - site.heavy(0));
-    return {direction * site.bond_length(), {}};
+    return {direction * site.bond_length, {}};
 }
 
 // Two heavy neighbours: the outward bisector; for a nearly linear site
@@ -55,7 +55,7 @@ Placement two_heavy(const Site& site) {
     const double cosine = dot(b, a) / length(a) / length(b);
     const Vec3 v = (cosine >= nearly_linear_cosine || std::isnan(cosine)) ? (Vec3{} - a) - b : cross(a, b);
     const Vec3 direction = unit(v);
-    return {direction * site.bond_length(), {}};
+    return {direction * site.bond_length, {}};
 }
 
 // Three heavy neighbours: normal to their plane, on the side away from them.
@@ -70,7 +70,7 @@ Placement three_heavy(const Site& site) {
     const Vec3 s = site.at();
     const Vec3 k1 = site.heavy(0), k2 = site.heavy(1), k3 = site.heavy(2);
     Vec3 added = unit(cross(k2 - k1, k3 - k1));
-    const double bond_length = site.bond_length();
+    const double bond_length = site.bond_length;
     Vec3 v = added * bond_length;
     const Vec3 d = s * 3.0 - k1 - k2 - k3;
     if (dot(d, v) / bond_length / length(d) < 0) v = -v;
@@ -92,7 +92,7 @@ Placement one_heavy_one_hydrogen(const Site& site) {
     const Vec3 a = unit(s - site.heavy(0));
     const Vec3 b = unit(s - site.hydrogen(0));
     const Vec3 direction = unit(a + b);
-    return {direction * site.bond_length(), {}};
+    return {direction * site.bond_length, {}};
 }
 
 // Two heavy neighbours and one hydrogen: the hydrogen and the added atom take
@@ -111,7 +111,7 @@ Placement two_heavy_one_hydrogen(const Site& site) {
     const Vec3 n = unit(cross(a, b));
     const Vec3 d1 = unit(c * std::cos(half_angle) + n * std::sin(half_angle));
     const Vec3 d2 = unit(c * std::cos(half_angle) - n * std::sin(half_angle));
-    const double bond_length = site.bond_length();
+    const double bond_length = site.bond_length;
     const std::int32_t h = site.hydrogen_atom(0);
 
     const double r = length(site.hydrogen(0) - s);
@@ -130,18 +130,19 @@ Placement two_heavy_one_hydrogen(const Site& site) {
 // Three heavy neighbours and one hydrogen: opposite the hydrogen.
 Placement three_heavy_one_hydrogen(const Site& site) {
     const Vec3 direction = unit(site.at() - site.hydrogen(0));
-    return {direction * site.bond_length(), {}};
+    return {direction * site.bond_length, {}};
 }
 
 // Two hydrogens: the two hydrogens and the added atom take the three
 // tetrahedral places away from the first heavy neighbour (those of a methyl
 // group on the bond from it, place1 to place3); the added atom takes the
 // place whose surroundings score best, ties going to place1, then place2,
-// and the hydrogens the other two in order.
-Placement two_hydrogens(const Site& site) {
+// and the hydrogens the other two in order. The places come from the methyl
+// template turned onto the bond from the first heavy neighbour.
+Placement two_hydrogens(const Site& site, const TurnedTemplate& places) {
     const Vec3 s = site.at();
-    const auto [place1, place2, place3] = rotate_methyl(s, site.heavy(0));
-    const double bond_length = site.bond_length();
+    const auto [place1, place2, place3] = places;
+    const double bond_length = site.bond_length;
     const auto configuration = [&](Vec3 first, Vec3 second, Vec3 added) {
         return Placement{unit(added) * bond_length,
                          {{site.hydrogen_atom(0), s + first}, {site.hydrogen_atom(1), s + second}}};
@@ -164,29 +165,40 @@ Placement three_hydrogens(const Site& site) { return axial(site); }
 
 }  // namespace
 
-double added_bond_length(Group group, const Molecule& molecule, std::int32_t site_atom,
-                         const SiteNeighbours& site) {
+Refusable<double> added_bond_length(Group group, const Molecule& molecule, std::int32_t site_atom,
+                                    const SiteNeighbours& site) {
     if (group == Group::unknown) return 0.0;
     const std::int32_t heavy = site.heavy_count();
     const std::int32_t hydrogens = site.hydrogen_count();
     const std::optional<double> length = adduct_bond_length(group, element(molecule, site_atom), heavy, hydrogens);
     if (!length) {
-        refuse({std::string(missing_length_message(group)), std::string(text(symbol(molecule, site_atom))), heavy,
-                hydrogens});
+        return refusal_of({std::string(missing_length_message(group)), std::string(text(symbol(molecule, site_atom))),
+                           heavy, hydrogens});
     }
     return *length;
 }
 
-Placement place_added_atom(const Molecule& molecule, std::int32_t site_atom, Group group,
-                           const SiteNeighbours& neighbours) {
-    check_valence(neighbours.heavy_count(), neighbours.hydrogen_count());
-    const Site site{molecule, site_atom, group, neighbours};
+Refusable<Placement> place_added_atom(const Molecule& molecule, std::int32_t site_atom, Group group,
+                                      const SiteNeighbours& neighbours) {
+    if (auto refusal = check_valence(neighbours.heavy_count(), neighbours.hydrogen_count())) return *std::move(refusal);
     const std::int32_t heavy = neighbours.heavy_count();
     // The two hydrogens and the group take the three places away from the
     // first heavy neighbour; a second heavy neighbour already holds one of them.
     if (neighbours.hydrogen_count() == 2 && heavy >= 2) {
-        refuse({std::string("no free position on the site atom - can not place the group to add")});
+        return refusal_of({std::string("no free position on the site atom - can not place the group to add")});
     }
+    // Two hydrogens: the template is turned before the bond length is looked
+    // up, so a failed turn is the refusal when both fail.
+    std::optional<TurnedTemplate> places;
+    if (neighbours.hydrogen_count() == 2) {
+        Refusable<TurnedTemplate> turned =
+            rotate_methyl(position(molecule, site_atom), position(molecule, neighbours.heavy_neighbours[0]));
+        if (turned.refused()) return turned.refusal();
+        places = turned.value();
+    }
+    const Refusable<double> bond_length = added_bond_length(group, molecule, site_atom, neighbours);
+    if (bond_length.refused()) return bond_length.refusal();
+    const Site site{molecule, site_atom, group, neighbours, bond_length.value()};
     switch (neighbours.hydrogen_count()) {
         case 0:
             if (heavy == 1) return axial(site);
@@ -196,7 +208,7 @@ Placement place_added_atom(const Molecule& molecule, std::int32_t site_atom, Gro
             if (heavy == 1) return one_heavy_one_hydrogen(site);
             if (heavy == 2) return two_heavy_one_hydrogen(site);
             return three_heavy_one_hydrogen(site);
-        case 2: return two_hydrogens(site);
+        case 2: return two_hydrogens(site, *places);
         default: return three_hydrogens(site);  // more than three were refused
     }
 }

@@ -8,6 +8,7 @@
 
 #include "chem/molecule.hpp"
 #include "chem/neighbours.hpp"
+#include "chem/refusal.hpp"
 #include "chem/request.hpp"
 
 namespace adductprep {
@@ -25,12 +26,14 @@ struct Placement {
 // The group's bond length for the site's key (site element, heavy and
 // hydrogen counts); a key the table does not hold is refused with the
 // table's message. An unknown group (nothing is added) consults no table: 0.
-double added_bond_length(Group group, const Molecule& molecule, std::int32_t site_atom,
+Refusable<double> added_bond_length(Group group, const Molecule& molecule, std::int32_t site_atom,
                          const SiteNeighbours& site);
 
 // Checks the valence, then applies the direction rule of the site's
-// coordination (heavy neighbours, hydrogens).
-Placement place_added_atom(const Molecule& molecule, std::int32_t site_atom, Group group,
+// coordination (heavy neighbours, hydrogens). Refused in this order: the
+// valence, a site with two hydrogens and two or more heavy neighbours, a
+// failed template turn (two hydrogens), a key without a bond length.
+Refusable<Placement> place_added_atom(const Molecule& molecule, std::int32_t site_atom, Group group,
                            const SiteNeighbours& site);
 
 }  // namespace adductprep

@@ -27,7 +27,6 @@ Outcome isolated_acid(Group group) {
         add_atom(molecule, substituent, {-0.5 * r, half_sqrt3 * r, 0.0});
         add_atom(molecule, substituent, {-0.5 * r, -half_sqrt3 * r, 0.0});
     }
-    molecule.atom_count = static_cast<std::int32_t>(molecule.positions.size());
     Outcome outcome;
     outcome.molecule = std::move(molecule);
     outcome.charge = group == Group::Li ? 1 : 0;

@@ -62,7 +62,7 @@ std::optional<Vec3> perpendicular_part(Vec3 v, Vec3 a) {
 bool mirror_symmetric(const Outcome& geometry, Vec3 centre, Vec3 n) {
     const Molecule& molecule = geometry.molecule;
     std::vector<std::int32_t> near;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom)
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom)
         if (written(geometry, atom) && distance(position(molecule, atom), centre) <= look_around) near.push_back(atom);
     for (const std::int32_t atom : near) {
         const Vec3 r = position(molecule, atom);
@@ -94,7 +94,7 @@ int turn_boron_group(Outcome& geometry) {
     const Vec3 boron = geometry.added[0].position;
     const Vec3 axis = unit(boron - site);
     std::vector<Vec3> others;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         if (!written(geometry, atom)) continue;
         const Vec3 r = position(molecule, atom);
         if (distance(r, boron) <= look_around) others.push_back(r);

@@ -15,9 +15,11 @@ std::vector<std::int32_t> removal_candidates(const Molecule& molecule, std::int3
     return candidates;
 }
 
-Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
-                             const SiteNeighbours& site, const std::vector<std::int32_t>& candidates) {
-    const double bond_length = added_bond_length(group, molecule, site_atom, site);
+Refusable<Replacement> replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
+                                        const SiteNeighbours& site, const std::vector<std::int32_t>& candidates) {
+    const Refusable<double> length_found = added_bond_length(group, molecule, site_atom, site);
+    if (length_found.refused()) return length_found.refusal();
+    const double bond_length = length_found.value();
     // The atoms that weigh in the scores are gathered once, so the time stays
     // linear however many hydrogens surround the site.
     const Vec3 centre = position(molecule, site_atom);

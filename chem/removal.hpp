@@ -6,6 +6,7 @@
 
 #include "chem/molecule.hpp"
 #include "chem/neighbours.hpp"
+#include "chem/refusal.hpp"
 #include "chem/request.hpp"
 
 namespace adductprep {
@@ -22,8 +23,8 @@ struct Replacement {
 
 // The candidate whose place scores best (the first on a tie) is removed and
 // the added atom takes its bond direction. The bond length is keyed with the
-// site's hydrogen count before the removal.
-Replacement replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
-                             const SiteNeighbours& site, const std::vector<std::int32_t>& candidates);
+// site's hydrogen count before the removal; a key without one is refused.
+Refusable<Replacement> replace_hydrogen(const Molecule& molecule, std::int32_t site_atom, Group group,
+                                        const SiteNeighbours& site, const std::vector<std::int32_t>& candidates);
 
 }  // namespace adductprep

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chem/refusal.hpp"
-
 namespace adductprep {
 
 namespace {
@@ -105,7 +103,7 @@ Matrix turn_without_axis(Vec3 axis, double cosine) {
 
 }  // namespace
 
-std::array<Vec3, 3> rotate_template(const Template& shape, Vec3 target, Vec3 base) {
+Refusable<TurnedTemplate> rotate_template(const Template& shape, Vec3 target, Vec3 base) {
     const Vec3 centre = base + shape.centre;
     std::array<Vec3, 3> substituents;
     for (std::size_t k = 0; k < 3; ++k) substituents[k] = base + shape.substituents[k];
@@ -141,21 +139,21 @@ std::array<Vec3, 3> rotate_template(const Template& shape, Vec3 target, Vec3 bas
         turn = turn_without_axis(template_axis, q);
         error = check(turn);
     }
-    if (error > rotation_tolerance) refuse({"wrong rotation", error});
+    if (error > rotation_tolerance) return refusal_of({"wrong rotation", error});
 
     const Vec3 turned_centre = times(turn, centre);
-    std::array<Vec3, 3> result;
+    TurnedTemplate result;
     for (std::size_t k = 0; k < 3; ++k) result[k] = times(turn, substituents[k]) - turned_centre;
     return result;
 }
 
-std::array<Vec3, 3> rotate_methyl(Vec3 target, Vec3 base) { return rotate_template(methyl, target, base); }
+Refusable<TurnedTemplate> rotate_methyl(Vec3 target, Vec3 base) { return rotate_template(methyl, target, base); }
 
-std::array<Vec3, 3> rotate_borane(Vec3 target, Vec3 base) {
+Refusable<TurnedTemplate> rotate_borane(Vec3 target, Vec3 base) {
     return rotate_template(borane, target, base);
 }
 
-std::array<Vec3, 3> rotate_boron_trifluoride(Vec3 target, Vec3 base) {
+Refusable<TurnedTemplate> rotate_boron_trifluoride(Vec3 target, Vec3 base) {
     return rotate_template(boron_trifluoride, target, base);
 }
 

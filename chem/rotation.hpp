@@ -4,6 +4,7 @@
 // along a base-to-target direction.
 #include <array>
 
+#include "chem/refusal.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep {
@@ -16,13 +17,14 @@ struct Template {
 // The three vectors from the central atom to its substituents once the
 // template's axis is turned onto target - base. A rotation that fails its
 // check is refused with "wrong rotation" and the error.
-std::array<Vec3, 3> rotate_template(const Template& shape, Vec3 target, Vec3 base);
+using TurnedTemplate = std::array<Vec3, 3>;
+Refusable<TurnedTemplate> rotate_template(const Template& shape, Vec3 target, Vec3 base);
 
 // Methyl template: the ideal tetrahedral positions, 1.07 Angstrom from the
 // target, that complete a tetrahedron with the base.
-std::array<Vec3, 3> rotate_methyl(Vec3 target, Vec3 base);
+Refusable<TurnedTemplate> rotate_methyl(Vec3 target, Vec3 base);
 // Borane (B-H 1.18) and boron trifluoride (B-F 1.46) templates.
-std::array<Vec3, 3> rotate_borane(Vec3 target, Vec3 base);
-std::array<Vec3, 3> rotate_boron_trifluoride(Vec3 target, Vec3 base);
+Refusable<TurnedTemplate> rotate_borane(Vec3 target, Vec3 base);
+Refusable<TurnedTemplate> rotate_boron_trifluoride(Vec3 target, Vec3 base);
 
 }  // namespace adductprep

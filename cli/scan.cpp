@@ -109,7 +109,10 @@ constexpr std::string_view scan_usage =
     "                      not converged, failed), relax_energy_hartree and\n"
     "                      relax_bond_length say how it went\n"
     "  --relax-solvent NAME|none\n"
-    "                      ALPB implicit solvent (default thf); none: gas phase\n"
+    "                      ALPB implicit solvent (default thf); none: gas phase,\n"
+    "                      the setting for an H+ scale (a continuum solvates\n"
+    "                      small ions best: in THF ammonia comes out above\n"
+    "                      trimethylamine)\n"
     "  --relax-timeout SECONDS\n"
     "                      time limit of one relaxation (default 600)\n"
     "  --jobs N            relaxations at once, one thread each (default: the\n"
@@ -343,7 +346,7 @@ std::string numbers_text(const std::vector<std::int32_t>& numbers) {
 // less the removed hydrogen, then the added atoms.
 std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
     std::int32_t at = 0;
-    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom) {
         if (atom == geometry.removed_hydrogen) continue;
         if (++at == number) return trimmed_symbol(symbol(geometry.molecule, atom));
     }
@@ -363,7 +366,7 @@ std::string contact_text(const Outcome& geometry, const Contact& contact) {
 // stand-in hydrogen among the heavy ones).
 void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t site, bool bare_sites) {
     row.site = std::to_string(site);
-    if (site < 1 || site > molecule.atom_count) return;
+    if (site < 1 || site > atom_count(molecule)) return;
     row.site_element = trimmed_symbol(symbol(molecule, site));
     std::vector<Message> notes;
     auto heavy = static_cast<std::int32_t>(bonded_heavy_atoms(molecule, site, notes).size());

@@ -19,8 +19,8 @@ std::span<char> field(std::string& text) { return {text.data(), text.size()}; }
 // the input is known, the atoms are at most one per two bytes left (each
 // read takes a line with a value or a slash), and the arrays are sized once;
 // otherwise (a pipe) they start at 65536 atoms and grow as the lines come.
-void reserve_atoms(LineSource& input, Molecule& molecule) {
-    const auto count = static_cast<std::size_t>(std::max(molecule.atom_count, 0));
+void reserve_atoms(LineSource& input, Molecule& molecule, std::int32_t atom_count) {
+    const auto count = static_cast<std::size_t>(std::max(atom_count, 0));
     constexpr std::size_t first_reservation = std::size_t{1} << 16;
     std::size_t atoms = std::min(count, first_reservation);
     if (const auto left = bytes_left(input)) atoms = std::min(count, *left / 2 + 1);
@@ -111,15 +111,15 @@ void read_text_value(LineSource& source, std::string& field_text, std::string_vi
                        " cut to " + decimal(width) + " characters: " + quoted_escaped(field_text));
 }
 
-void read_atoms(LineSource& input, Molecule& molecule) {
-    reserve_atoms(input, molecule);
-    for (std::int32_t i = 0; i < molecule.atom_count; ++i) {
+void read_atoms(LineSource& input, Molecule& molecule, std::int32_t atom_count) {
+    reserve_atoms(input, molecule, atom_count);
+    for (std::int32_t i = 0; i < atom_count; ++i) {
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
         try {
             read_atom_line(input, std::span<char>(symbol), xyz);
         } catch (InputError& error) {
-            add_item(error, "atom " + decimal(i + 1) + " of " + decimal(molecule.atom_count));
+            add_item(error, "atom " + decimal(i + 1) + " of " + decimal(atom_count));
             throw;
         }
         add_atom(molecule, symbol, xyz);
@@ -132,9 +132,9 @@ Input read_input(LineSource& source) {
     Input input;
     Molecule& molecule = input.molecule;
     Deck& deck = input.deck;
-    read_value(source, {&molecule.atom_count}, "atom count", 1);
+    read_value(source, {&input.stated_atom_count}, "atom count", 1);
     read_line(source, "the title line");
-    read_atoms(source, molecule);
+    read_atoms(source, molecule, input.stated_atom_count);
     read_first_deck_line(source);
     read_value(source, {&deck.run_mode}, "run mode", 2);
     read_line(source, "the line after the run mode");

@@ -25,6 +25,7 @@ struct Deck {
 };
 
 struct Input {
+    std::int32_t stated_atom_count = 0;  // as the deck gives it; no atoms are read for 0 or less
     Molecule molecule;
     Deck deck;
     // Values cut to their field, each as "group 'BH3THF' cut to 3

@@ -258,7 +258,6 @@ ReadMolecule read_record(TextLines& lines, int record) {
     } else {
         read_v2000(reader, counts, read);
     }
-    read.molecule.atom_count = static_cast<std::int32_t>(read.molecule.positions.size());
     // Data items up to the end of the record.
     while (const auto line = take_line(lines)) {
         if (ends_record(*line)) break;

@@ -149,7 +149,6 @@ ReadMolecule read_molecule(TextLines& lines) {
         }
         read_atom(read.molecule, *line, lines.number, atom, *count);
     }
-    read.molecule.atom_count = static_cast<std::int32_t>(*count);
     return read;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/signal_cleanup.hpp"
 #include "io/status.hpp"
 #include "formats/records.hpp"
 
@@ -44,6 +45,7 @@ struct PendingBatch {
 PendingBatch pending_batch;
 
 extern "C" void remove_temporary_and_die(int signal_number) {
+    stop_children_and_remove_scratch();
     if (pending != 0) ::unlink(pending_name.data());
     for (std::size_t at = 0; at < pending_batch.used; at += std::strlen(pending_batch.names + at) + 1)
         ::unlink(pending_batch.names + at);
@@ -52,20 +54,24 @@ extern "C" void remove_temporary_and_die(int signal_number) {
     ::raise(signal_number);
 }
 
-// Once per process; a signal the parent ignores stays ignored.
+// Once per process, whichever thread comes first; a signal the parent
+// ignores stays ignored.
 void install_cleanup_handlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (const int signal_number : cleanup_signals) {
-        struct sigaction current {};
-        if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = remove_temporary_and_die;
-        ::sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal_number, &action, nullptr);
-    }
+    static const bool installed = [] {
+        for (const int signal_number : cleanup_signals) {
+            struct sigaction current {};
+            if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = remove_temporary_and_die;
+            // Another of these signals waits until the cleanup is done.
+            ::sigemptyset(&action.sa_mask);
+            for (const int other : cleanup_signals) ::sigaddset(&action.sa_mask, other);
+            action.sa_flags = SA_RESETHAND;
+            ::sigaction(signal_number, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
 }
 
 // Blocks the cleanup signals for the life of the value, so that the
@@ -322,6 +328,8 @@ void abandon_replacing(ReplacedFile& file) {
     }
     close_and_remove_temporary(file);
 }
+
+void prepare_signal_cleanup() { install_cleanup_handlers(); }
 
 void remove_pending_temporary() {
     const SignalsBlocked blocked;

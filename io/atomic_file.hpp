@@ -46,6 +46,11 @@ void abandon_replacing(ReplacedFile& file);
 // where it is (out of memory) without leaving one behind.
 void remove_pending_temporary();
 
+// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (once; a
+// signal the parent ignores stays ignored) that remove the temporaries, and
+// kill the children and remove the scratch folders of signal_cleanup.hpp.
+void prepare_signal_cleanup();
+
 // ---- the pieces, for files renamed later (see file_batch.hpp) ----
 
 // Creates a new temporary file beside `path`: ".NAME.XXXXXX" in the same

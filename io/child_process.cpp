@@ -20,6 +20,8 @@
 #include <string_view>
 #include <thread>
 
+#include "io/signal_cleanup.hpp"
+
 extern char** environ;
 
 namespace adductprep {
@@ -73,12 +75,27 @@ ChildResult ended(int wait_status, Clock::time_point start) {
     return result;
 }
 
+// Whether `pid` has ended (waiting for it when `block`), and then its wait
+// status. A child recorded for the signal handler is forgotten before it is
+// reaped: until then its process id can not go to another process.
+enum class Waited { running, ended, gone };
+Waited reap(pid_t pid, bool recorded, bool block, int& wait_status) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0)
+        return errno == EINTR ? Waited::running : Waited::gone;
+    if (info.si_pid != pid) return Waited::running;
+    if (recorded) forget_child(pid);
+    while (::waitpid(pid, &wait_status, 0) < 0) {
+        if (errno != EINTR) return Waited::gone;
+    }
+    return Waited::ended;
+}
+
 // Waits for `pid` until it ends or `limit` seconds (0: no limit) have passed
 // since `start`; true when it has ended, with its wait status.
-bool wait_until(pid_t pid, Clock::time_point start, double limit, int& wait_status) {
+bool wait_until(pid_t pid, bool recorded, Clock::time_point start, double limit, int& wait_status) {
     if (limit <= 0) {
-        while (::waitpid(pid, &wait_status, 0) < 0) {
-            if (errno != EINTR) return true;
+        while (reap(pid, recorded, true, wait_status) == Waited::running) {
         }
         return true;
     }
@@ -86,8 +103,7 @@ bool wait_until(pid_t pid, Clock::time_point start, double limit, int& wait_stat
     // with a timeout; without one (an old kernel) the child is checked often.
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
-        const pid_t done = ::waitpid(pid, &wait_status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) {
+        if (reap(pid, recorded, false, wait_status) != Waited::running) {
             if (pidfd >= 0) ::close(pidfd);
             return true;
         }
@@ -192,7 +208,23 @@ ChildResult run_child(const ChildRun& run) {
     }
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    bool recorded = false;
+    if (run.stop_with_program) {
+        // Started and recorded in one section, so that a signal finds it;
+        // the child gets the signal mask this thread had before.
+        const CleanupSection section;
+        posix_spawnattr_t attributes;
+        error = ::posix_spawnattr_init(&attributes);
+        if (error == 0) {
+            error = ::posix_spawnattr_setsigmask(&attributes, &section.previous_mask());
+            if (error == 0) error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+            if (error == 0) error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+            ::posix_spawnattr_destroy(&attributes);
+        }
+        recorded = error == 0 && record_child(pid);
+    } else {
+        error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    }
     ::posix_spawn_file_actions_destroy(&actions);
     if (output_pipe[1] >= 0) {
         ::close(output_pipe[1]);
@@ -207,13 +239,13 @@ ChildResult run_child(const ChildRun& run) {
     const bool in_time = !keep_output || read_until(output_pipe[0], start, run.time_limit, output);
     close_both(output_pipe);
     int wait_status = 0;
-    if (in_time && wait_until(pid, start, run.time_limit, wait_status)) {
+    if (in_time && wait_until(pid, recorded, start, run.time_limit, wait_status)) {
         result = ended(wait_status, start);
         result.output = std::move(output);
         return result;
     }
     ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    while (reap(pid, recorded, true, wait_status) == Waited::running) {
     }
     result.end = ChildEnd::timed_out;
     result.seconds = seconds_since(start);

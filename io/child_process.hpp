@@ -16,6 +16,7 @@ struct ChildRun {
     std::string output_file;               // standard output, created in `folder` (empty: kept in `output`)
     std::string error_file;                // standard error, created in `folder` (empty: ours)
     double time_limit = 0;                 // seconds; 0 for none
+    bool stop_with_program = false;        // killed (and waited for) when a signal stops this program
 };
 
 enum class ChildEnd { exited, signalled, timed_out, not_started };

@@ -181,11 +181,7 @@ TEST(AdductLengths, ServedKeysPassTheValenceCheck) {
     KeySet unreachable;
     for (const Key& key : served_keys()) {
         EXPECT_GE(key.heavy, 1) << element_name(key.site);
-        try {
-            check_valence(key.heavy, key.hydrogens);
-        } catch (const Refused&) {
-            unreachable.insert({key.site, key.heavy, key.hydrogens});
-        }
+        if (check_valence(key.heavy, key.hydrogens)) unreachable.insert({key.site, key.heavy, key.hydrogens});
     }
     EXPECT_EQ(unreachable, (KeySet{{Element::S, 4, 0}}));
 }

@@ -20,7 +20,7 @@ namespace {
 using testing::degrees_between;
 using testing::expect_atom;
 using testing::expect_boron_group;
-using testing::Job;
+using testing::Built;
 using testing::tetrahedral_degrees;
 
 // The molecules of the bare_site_* fixtures, as their decks hold them.
@@ -75,10 +75,10 @@ RunResult run_bare(const testing::DeckSpec& deck, bool bare_sites = true) {
 
 // Where the group's bonding atom must go, by the rule of the site's shape;
 // for the tetrahedral shape also the two moved hydrogens' rows.
-void expect_placement(const SmallBase& m, const Job& job, std::size_t bonding_row, double length_) {
+void expect_placement(const SmallBase& m, const Built& built, std::size_t bonding_row, double length_) {
     const std::vector<testing::AtomLine>& atoms = *m.atoms;
     const Vec3 site = at(atoms[static_cast<std::size_t>(m.site - 1)]);
-    const Vec3 bond = job.atoms.at(bonding_row - 1).at - site;
+    const Vec3 bond = built.atoms.at(bonding_row - 1).at - site;
     EXPECT_NEAR(length(bond), length_, 1e-6);
     switch (m.shape) {
         case Shape::axial: {  // beyond the site, away from the stand-in hydrogen
@@ -90,13 +90,13 @@ void expect_placement(const SmallBase& m, const Job& job, std::size_t bonding_ro
             const Vec3 outward = (Vec3{} - unit(at(atoms[1]) - site)) - unit(at(atoms[2]) - site);
             EXPECT_NEAR(degrees_between(bond, outward), 0.0, 1e-4);
             // The hydrogens stay where they were.
-            expect_atom(job, 2, "H", at(atoms[1]));
-            expect_atom(job, 3, "H", at(atoms[2]));
+            expect_atom(built, 2, "H", at(atoms[1]));
+            expect_atom(built, 3, "H", at(atoms[2]));
             break;
         }
         case Shape::tetrahedral: {  // stand-in, two moved hydrogens and the group
-            expect_atom(job, 2, "H", at(atoms[1]));  // the stand-in stays
-            const Vec3 around[] = {job.atoms.at(1).at - site, job.atoms.at(2).at - site, job.atoms.at(3).at - site,
+            expect_atom(built, 2, "H", at(atoms[1]));  // the stand-in stays
+            const Vec3 around[] = {built.atoms.at(1).at - site, built.atoms.at(2).at - site, built.atoms.at(3).at - site,
                                    bond};
             EXPECT_NEAR(length(around[1]), 1.07, 1e-6);  // the two-hydrogen places' length
             EXPECT_NEAR(length(around[2]), 1.07, 1e-6);
@@ -118,21 +118,21 @@ TEST(BareSites, EveryGroupOnEverySmallBase) {
             deck.atoms = *m.atoms;
             deck.site_atom = m.site;
             deck.group = groups[g];
-            const RunResult result = run_bare(deck);
+            const Built built = testing::build_deck(testing::deck_text(deck), true);
             if (m.lengths[g] == 0.0) {  // phosphine's P (1, 2) has no lithium length
-                EXPECT_EQ(result.out, " check library XLIdistanceP            1           2\n");
-                EXPECT_TRUE(result.files.empty());
+                EXPECT_EQ(testing::refusal_text(built), " check library XLIdistanceP            1           2\n");
+                EXPECT_TRUE(built.atoms.empty());
                 continue;
             }
-            ASSERT_EQ(result.out, "");
-            const Job job = testing::parse_job(result.files.at("job.com"));
+            ASSERT_FALSE(built.refusal);
+            ASSERT_TRUE(built.notes.empty());
             const bool boron = g >= 2;
-            ASSERT_EQ(job.atoms.size(), m.atoms->size() + (boron ? 4 : 1));
-            EXPECT_EQ(job.charge, boron ? "0 1" : "1 1");
-            expect_placement(m, job, m.atoms->size() + 1, m.lengths[g]);
+            ASSERT_EQ(built.atoms.size(), m.atoms->size() + (boron ? 4 : 1));
+            testing::expect_charge(built, boron ? 0 : 1, 1);
+            expect_placement(m, built, m.atoms->size() + 1, m.lengths[g]);
             if (boron) {
                 const Vec3 site = at((*m.atoms)[static_cast<std::size_t>(m.site - 1)]);
-                expect_boron_group(job, site, m.lengths[g], g == 2 ? "H" : "F", g == 2 ? 1.18 : 1.46);
+                expect_boron_group(built, site, m.lengths[g], g == 2 ? "H" : "F", g == 2 ? 1.18 : 1.46);
             }
         }
     }
@@ -147,14 +147,14 @@ TEST(BareSites, TheAnions) {
         deck.atoms = *m.atoms;
         deck.run_mode = 1;
         deck.site_atom = deck.removal_atom = m.site;
-        const RunResult result = run_bare(deck);
-        ASSERT_EQ(result.out, "");
-        const Job job = testing::parse_job(result.files.at("job.com"));
-        EXPECT_EQ(job.charge, "-1 1");
-        ASSERT_EQ(job.atoms.size(), m.atoms->size() - 1);
+        const Built built = testing::build_deck(testing::deck_text(deck), true);
+        ASSERT_FALSE(built.refusal);
+        ASSERT_TRUE(built.notes.empty());
+        testing::expect_charge(built, -1, 1);
+        ASSERT_EQ(built.atoms.size(), m.atoms->size() - 1);
         std::size_t kept = 0;
         for (const testing::AtomLine& a : *m.atoms) {
-            for (const testing::JobAtom& written : job.atoms) {
+            for (const testing::BuiltAtom& written : built.atoms) {
                 if (written.symbol == a.symbol && length(written.at - at(a)) < 1e-6) {
                     ++kept;
                     break;
@@ -195,7 +195,6 @@ TEST(BareSites, AmmoniaCountsTheStandInAsItsHeavyNeighbour) {
         const Symbol symbol = {a.symbol[0], a.symbol.size() > 1 ? a.symbol[1] : ' '};
         add_atom(molecule, symbol, at(a));
     }
-    molecule.atom_count = 4;
     Request request;
     request.site_atom = 1;
     request.group = Group::H;
@@ -210,48 +209,48 @@ TEST(BareSites, AmmoniaCountsTheStandInAsItsHeavyNeighbour) {
 }
 
 // The fixtures, byte for byte, with a check of each from the rule.
-using testing::Fixture;
+using testing::BuiltFixture;
 
-const Fixture fixtures[] = {
+const BuiltFixture fixtures[] = {
     // NH4+: the proton 1.0 from N, tetrahedral with the stand-in and the
     // two moved hydrogens (checked in full above).
     {"bare_site_ammonia_h",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "1 1");
-         expect_placement(molecules[0], job, 5, 1.0);
+     [](const Built& built) {
+         testing::expect_charge(built, 1, 1);
+         expect_placement(molecules[0], built, 5, 1.0);
      }},
     {"bare_site_ammonia_bf3",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "0 1");
-         expect_placement(molecules[0], job, 5, 1.58);
-         expect_boron_group(job, {}, 1.58, "F", 1.46);
+     [](const Built& built) {
+         testing::expect_charge(built, 0, 1);
+         expect_placement(molecules[0], built, 5, 1.58);
+         expect_boron_group(built, {}, 1.58, "F", 1.46);
      }},
     // Water's hydrogens lie at +-x, +y from O: the bisector points to -y.
-    {"bare_site_water_h", [](const Job& job) { expect_atom(job, 4, "H", {0.0, -0.96, 0.0}); }},
-    {"bare_site_water_li", [](const Job& job) { expect_atom(job, 4, "Li", {0.0, -1.89, 0.0}); }},
+    {"bare_site_water_h", [](const Built& built) { expect_atom(built, 4, "H", {0.0, -0.96, 0.0}); }},
+    {"bare_site_water_li", [](const Built& built) { expect_atom(built, 4, "Li", {0.0, -1.89, 0.0}); }},
     {"bare_site_water_bh3",
-     [](const Job& job) {
-         expect_atom(job, 4, "B", {0.0, -1.54, 0.0});
-         expect_boron_group(job, {}, 1.54, "H", 1.18);
+     [](const Built& built) {
+         expect_atom(built, 4, "B", {0.0, -1.54, 0.0});
+         expect_boron_group(built, {}, 1.54, "H", 1.18);
      }},
-    {"bare_site_hydrogen_sulfide_li", [](const Job& job) { expect_atom(job, 4, "Li", {0.0, -2.24, 0.0}); }},
+    {"bare_site_hydrogen_sulfide_li", [](const Built& built) { expect_atom(built, 4, "Li", {0.0, -2.24, 0.0}); }},
     // HCl along +z with H at the origin: beyond the chlorine.
-    {"bare_site_hcl_h", [](const Job& job) { expect_atom(job, 3, "H", {0.0, 0.0, 1.275 + 1.5}); }},
+    {"bare_site_hcl_h", [](const Built& built) { expect_atom(built, 3, "H", {0.0, 0.0, 1.275 + 1.5}); }},
     {"bare_site_hcl_bf3",
-     [](const Job& job) {
-         expect_atom(job, 3, "B", {0.0, 0.0, 1.275 + 2.0});
-         expect_boron_group(job, {0.0, 0.0, 1.275}, 2.0, "F", 1.46);
+     [](const Built& built) {
+         expect_atom(built, 3, "B", {0.0, 0.0, 1.275 + 2.0});
+         expect_boron_group(built, {0.0, 0.0, 1.275}, 2.0, "F", 1.46);
      }},
     // PH3 at its real P-H length: PH4+, tetrahedral about the stand-in H2.
     {"bare_site_phosphine_h",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "1 1");
-         expect_placement(molecules[5], job, 5, 1.35);
+     [](const Built& built) {
+         testing::expect_charge(built, 1, 1);
+         expect_placement(molecules[5], built, 5, 1.35);
      }},
     {"bare_site_phosphine_short_bh3",
-     [](const Job& job) {
-         expect_placement(molecules[4], job, 5, 1.93);
-         expect_boron_group(job, {}, 1.93, "H", 1.18);
+     [](const Built& built) {
+         expect_placement(molecules[4], built, 5, 1.93);
+         expect_boron_group(built, {}, 1.93, "H", 1.18);
      }},
     // The anions. The hydrogen nearest the site scores highest (only the
     // site's electronegativity counts) and leaves; a tie takes the
@@ -259,28 +258,28 @@ const Fixture fixtures[] = {
     // the deck's 6 decimals put H2 1e-6 A farther than H3 and H4, which tie
     // (squared distances 1.0241448 and 1.0241435): H3 leaves.
     {"bare_site_ammonia_amide",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "-1 1");
-         ASSERT_EQ(job.atoms.size(), 3u);
-         expect_atom(job, 2, "H", at(ammonia[1]));
-         expect_atom(job, 3, "H", at(ammonia[3]));
+     [](const Built& built) {
+         testing::expect_charge(built, -1, 1);
+         ASSERT_EQ(built.atoms.size(), 3u);
+         expect_atom(built, 2, "H", at(ammonia[1]));
+         expect_atom(built, 3, "H", at(ammonia[3]));
      }},
     {"bare_site_water_hydroxide",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "-1 1");
-         ASSERT_EQ(job.atoms.size(), 2u);
-         expect_atom(job, 2, "H", at(water[2]));
+     [](const Built& built) {
+         testing::expect_charge(built, -1, 1);
+         ASSERT_EQ(built.atoms.size(), 2u);
+         expect_atom(built, 2, "H", at(water[2]));
      }},
     {"bare_site_hydrogen_sulfide_hydrosulfide",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "-1 1");
-         ASSERT_EQ(job.atoms.size(), 2u);
+     [](const Built& built) {
+         testing::expect_charge(built, -1, 1);
+         ASSERT_EQ(built.atoms.size(), 2u);
      }},
     {"bare_site_hcl_chloride",
-     [](const Job& job) {
-         EXPECT_EQ(job.charge, "-1 1");
-         ASSERT_EQ(job.atoms.size(), 1u);
-         expect_atom(job, 1, "Cl", {0.0, 0.0, 1.275});
+     [](const Built& built) {
+         testing::expect_charge(built, -1, 1);
+         ASSERT_EQ(built.atoms.size(), 1u);
+         expect_atom(built, 1, "Cl", {0.0, 0.0, 1.275});
      }},
 };
 
@@ -289,15 +288,17 @@ const Fixture fixtures[] = {
 const char* const stops[] = {"bare_site_phosphine_short_li", "water_h_without_bare_sites"};
 
 TEST(BareSites, Fixtures) {
-    for (const Fixture& f : fixtures) {
+    for (const BuiltFixture& f : fixtures) {
         SCOPED_TRACE(f.name);
-        const Job job = testing::check_fixture(f.name);
-        ASSERT_FALSE(job.atoms.empty());
-        f.by_hand(job);
+        const Built built = testing::check_built_fixture(f.name);
+        ASSERT_FALSE(built.atoms.empty());
+        f.by_hand(built);
     }
     for (const char* name : stops) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(testing::check_fixture(name).atoms.empty());
+        const Built built = testing::check_built_fixture(name);
+        EXPECT_TRUE(built.atoms.empty());
+        EXPECT_TRUE(built.refusal);
     }
 }
 

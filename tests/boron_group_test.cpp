@@ -40,7 +40,9 @@ struct Built {
 };
 
 Built built(const Molecule& molecule, Group group, Vec3 site_to_boron) {
-    const BoronGroup group_built = build_boron_group(position(molecule, 1), site_to_boron, group);
+    const Refusable<BoronGroup> refusable = build_boron_group(position(molecule, 1), site_to_boron, group);
+    EXPECT_FALSE(refusable.refused());
+    const BoronGroup group_built = refusable.refused() ? BoronGroup{} : refusable.value();
     Built result{group_built.boron, {}};
     for (int k = 0; k < 3; ++k) result.offsets[k] = group_built.substituents[k] - group_built.boron;
     return result;
@@ -126,7 +128,7 @@ TEST(BoronGroup, OnlyAddedBoronGroupsAreBuilt) {
     struct Case {
         int mode, removal;
         const char* group;
-        std::size_t atoms;  // lines of the coordinate block
+        std::size_t atoms;  // in the geometry written, as the coordinate block lists them
     };
     const Case cases[] = {
         {0, 0, "BH3", 8}, {0, 0, "BF3", 8}, {0, 0, "H", 5},  {0, 0, "Li", 5},
@@ -140,10 +142,11 @@ TEST(BoronGroup, OnlyAddedBoronGroupsAreBuilt) {
         deck.group = c.group;
         const RunResult result = testing::run_deck(deck);
         ASSERT_EQ(result.files.count("job.com"), 1u);
-        const testing::Job job = testing::parse_job(result.files.at("job.com"));
-        EXPECT_EQ(job.atoms.size(), c.atoms);
+        const testing::Built built = testing::build_deck(deck);
+        ASSERT_FALSE(built.refusal);
+        EXPECT_EQ(built.atoms.size(), c.atoms);
         std::size_t borons = 0;
-        for (const testing::JobAtom& atom : job.atoms) borons += atom.symbol == "B" ? 1 : 0;
+        for (const testing::BuiltAtom& atom : built.atoms) borons += atom.symbol == "B" ? 1 : 0;
         EXPECT_EQ(borons, c.atoms == 8 || c.atoms == 7 ? 1u : 0u);
     }
 }

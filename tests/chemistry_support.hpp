@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the chemistry tests: molecules built in code, the atom block of
-// a job file read back, angles, and the fixture decks under
+// Helpers of the chemistry tests: molecules built in code, the geometry the
+// chemistry returns listed atom by atom, the atom block of a job file read
+// back, angles, and the fixture decks under
 // tests/fixtures/chemistry (<name>.inp, with <name>.out holding the expected
 // standard output and <name>.com the expected job file when one is written;
 // every deck names its job file job.com, as the field holds 25 characters).
@@ -14,11 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "chem/build.hpp"
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
 #include "chem/refusal.hpp"
+#include "formats/input_deck.hpp"
+#include "formats/line_source.hpp"
 #include "formats/records.hpp"
 #include "cli/single_deck.hpp"
+#include "qm/programs.hpp"
+#include "test_support.hpp"
 #include "chem/vec3.hpp"
 
 namespace adductprep::testing {
@@ -45,7 +51,6 @@ inline Molecule molecule_of(std::initializer_list<PlacedAtom> atoms) {
         const Symbol symbol = {padded[0], padded[1]};
         add_atom(molecule, symbol, atom.at);
     }
-    molecule.atom_count = static_cast<std::int32_t>(molecule.symbols.size());
     return molecule;
 }
 
@@ -56,17 +61,13 @@ inline std::string notes_text(const std::vector<Message>& notes) {
     return text;
 }
 
-// Runs a step of the chemistry; its refusal printed as a record, or nothing.
-template <typename Step>
-std::optional<std::string> refusal_text(Step&& step) {
-    try {
-        step();
-    } catch (const Refused& stop) {
-        std::string text;
-        append_message(text, stop.refusal.message);
-        return text;
-    }
-    return std::nullopt;
+// The refusal of a step of the chemistry printed as a record, or nothing.
+template <typename T>
+std::optional<std::string> refusal_text(const Refusable<T>& result) {
+    if (!result.refused()) return std::nullopt;
+    std::string text;
+    append_message(text, result.refusal().message);
+    return text;
 }
 
 inline std::string read_text_file(const std::string& path) {
@@ -194,6 +195,152 @@ inline void expect_boron_group(const Job& job, Vec3 site, double bond, const cha
     EXPECT_NEAR(sum.x, axis.x * substituent_length, 1e-6);
     EXPECT_NEAR(sum.y, axis.y * substituent_length, 1e-6);
     EXPECT_NEAR(sum.z, axis.z * substituent_length, 1e-6);
+}
+
+// The geometry the chemistry returns, listed as a job file lists it: the
+// molecule's atoms less the removed hydrogen, then the added atoms. Empty
+// when refused.
+struct BuiltAtom {
+    std::string symbol;  // trailing blanks dropped
+    Vec3 at;
+    bool added = false;  // one of the added group's atoms
+};
+
+struct Built {
+    std::vector<BuiltAtom> atoms;
+    std::int32_t charge = 0;
+    std::int32_t multiplicity = 0;
+    std::optional<Refusal> refusal;
+    std::vector<Message> notes;
+};
+
+inline Built listed(const Outcome& outcome) {
+    Built built;
+    built.refusal = outcome.refusal;
+    built.notes = outcome.notes;
+    if (outcome.refusal) return built;
+    built.charge = outcome.charge;
+    built.multiplicity = outcome.multiplicity;
+    const Molecule& molecule = outcome.molecule;
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
+        if (atom == outcome.removed_hydrogen) continue;
+        std::string name(text(symbol(molecule, atom)));
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        built.atoms.push_back({name, position(molecule, atom), false});
+    }
+    for (const AddedAtom& added : outcome.added) built.atoms.push_back({std::string(added.symbol), added.position, true});
+    return built;
+}
+
+// A deck's molecule and request through the chemistry's entry point, as the
+// single-deck run reads them; with no `fits_job_file`, no limit on the width
+// of a number.
+inline Built build_deck(const std::string& deck, bool bare_sites = false, PositionCheck fits_job_file = nullptr) {
+    LineSource source = lines_from_text(deck);
+    Input input = read_input(source);
+    return listed(build_geometry(std::move(input.molecule), request_of(input.deck, bare_sites), {}, fits_job_file));
+}
+
+inline Built build_deck(const DeckSpec& deck) { return build_deck(deck_text(deck)); }
+
+// A fixture deck through the chemistry as the single-deck run builds it, with
+// the job file's width check; bare_site_* decks with the bare-sites option,
+// as check_fixture runs them.
+inline Built build_fixture(const std::string& name) {
+    return build_deck(read_text_file(fixture_path(name, ".inp")), name.starts_with("bare_site_"),
+                      default_program().position_fits);
+}
+
+inline std::optional<std::string> refusal_text(const Built& built) {
+    if (!built.refusal) return std::nullopt;
+    std::string text;
+    append_message(text, built.refusal->message);
+    return text;
+}
+
+inline void expect_charge(const Built& built, std::int32_t charge, std::int32_t multiplicity) {
+    EXPECT_EQ(built.charge, charge);
+    EXPECT_EQ(built.multiplicity, multiplicity);
+}
+
+// The job file lists the geometry the chemistry returned, row by row, within
+// the 7-decimal rounding of the layout: the molecule's symbols and the added
+// lithium in two columns, an added H, B or F in one. No rows when refused.
+inline void expect_job_lists(const Job& job, const Built& built) {
+    SCOPED_TRACE("job file against the returned geometry");
+    if (built.refusal) {
+        EXPECT_TRUE(job.atoms.empty());
+        return;
+    }
+    ASSERT_EQ(job.atoms.size(), built.atoms.size());
+    for (std::size_t row = 0; row < job.atoms.size(); ++row) {
+        SCOPED_TRACE("atom line " + std::to_string(row + 1));
+        const BuiltAtom& atom = built.atoms[row];
+        EXPECT_EQ(job.atoms[row].symbol, atom.symbol);
+        EXPECT_EQ(job.atoms[row].width, atom.added && atom.symbol != "Li" ? 1 : 2);
+        EXPECT_NEAR(job.atoms[row].at.x, atom.at.x, 1e-6);
+        EXPECT_NEAR(job.atoms[row].at.y, atom.at.y, 1e-6);
+        EXPECT_NEAR(job.atoms[row].at.z, atom.at.z, 1e-6);
+    }
+}
+
+// Row `row` (1-based, counted as the job file counts) holds `symbol` at
+// `expected`, to `slack`.
+inline void expect_atom(const Built& built, std::size_t row, const char* symbol, Vec3 expected, double slack = 1e-6) {
+    ASSERT_GE(built.atoms.size(), row) << "no atom " << row;
+    const BuiltAtom& atom = built.atoms[row - 1];
+    SCOPED_TRACE("atom " + std::to_string(row));
+    EXPECT_EQ(atom.symbol, symbol);
+    EXPECT_NEAR(atom.at.x, expected.x, slack);
+    EXPECT_NEAR(atom.at.y, expected.y, slack);
+    EXPECT_NEAR(atom.at.z, expected.z, slack);
+}
+
+// The last four atoms are an added boron group bonded to the atom at `site`:
+// the boron `bond` from it, each substituent `substituent_length` from the
+// boron, every site-B-X and X-B-X angle tetrahedral, and the three B-X
+// vectors summing to `substituent_length` along the site-to-boron direction.
+inline void expect_boron_group(const Built& built, Vec3 site, double bond, const char* substituent,
+                               double substituent_length) {
+    ASSERT_GE(built.atoms.size(), 4u);
+    const std::size_t b = built.atoms.size() - 4;
+    SCOPED_TRACE("boron group");
+    EXPECT_EQ(built.atoms[b].symbol, "B");
+    EXPECT_TRUE(built.atoms[b].added);
+    const Vec3 boron = built.atoms[b].at;
+    EXPECT_NEAR(length(boron - site), bond, 1e-6);
+    const Vec3 axis = unit(boron - site);
+    Vec3 sum;
+    for (std::size_t k = 1; k <= 3; ++k) {
+        const BuiltAtom& x = built.atoms[b + k];
+        EXPECT_EQ(x.symbol, substituent);
+        EXPECT_TRUE(x.added);
+        const Vec3 bx = x.at - boron;
+        EXPECT_NEAR(length(bx), substituent_length, 1e-6);
+        EXPECT_NEAR(degrees_between(bx, site - boron), tetrahedral_degrees, 1e-4);
+        const Vec3 next = built.atoms[b + k % 3 + 1].at - boron;
+        EXPECT_NEAR(degrees_between(bx, next), tetrahedral_degrees, 1e-4);
+        sum = sum + bx;
+    }
+    EXPECT_NEAR(sum.x, axis.x * substituent_length, 1e-6);
+    EXPECT_NEAR(sum.y, axis.y * substituent_length, 1e-6);
+    EXPECT_NEAR(sum.z, axis.z * substituent_length, 1e-6);
+}
+
+// A fixture deck with the checks worked out by hand for the geometry the
+// chemistry returns.
+struct BuiltFixture {
+    const char* name;
+    void (*by_hand)(const Built&);
+};
+
+// The fixture's golden files (check_fixture) and its job file against the
+// geometry the chemistry returns, which comes back for the checks by hand.
+inline Built check_built_fixture(const std::string& name) {
+    const Job job = check_fixture(name);
+    const Built built = build_fixture(name);
+    expect_job_lists(job, built);
+    return built;
 }
 
 }  // namespace adductprep::testing

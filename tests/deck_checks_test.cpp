@@ -117,22 +117,22 @@ TEST(DeckChecks, RejectedDecks) {
 TEST(DeckChecks, AcceptedDecks) {
     struct Accepted {
         Case deck;
-        const char* charge;
-        std::size_t atoms;  // lines of the coordinate block
+        int charge, multiplicity;
+        std::size_t atoms;  // in the geometry written, as the coordinate block lists them
     };
     const Accepted accepted[] = {
-        {{.what = "H"}, "1 1", 5},
-        {{.what = "Li", .group = "Li"}, "1 1", 5},
-        {{.what = "BH3", .group = "BH3"}, "0 1", 8},
-        {{.what = "BF3", .group = "BF3"}, "0 1", 8},
+        {{.what = "H"}, 1, 1, 5},
+        {{.what = "Li", .group = "Li"}, 1, 1, 5},
+        {{.what = "BH3", .group = "BH3"}, 0, 1, 8},
+        {{.what = "BF3", .group = "BF3"}, 0, 1, 8},
         // A longer text keeps its first three characters.
-        {{.what = "BF3X", .group = "BF3X"}, "0 1", 8},
+        {{.what = "BF3X", .group = "BF3X"}, 0, 1, 8},
         // Nothing is added in mode 1: any text will do.
-        {{.what = "unknown text in mode 1", .mode = 1, .site = 1, .removal = 1, .group = "no"}, "-1 1", 3},
+        {{.what = "unknown text in mode 1", .mode = 1, .site = 1, .removal = 1, .group = "no"}, -1, 1, 3},
         // The removal atom is not used in mode 0, whatever it holds.
-        {{.what = "removal atom out of range in mode 0", .removal = 99}, "1 1", 5},
-        {{.what = "removal atom -1 in mode 0", .removal = -1}, "1 1", 5},
-        {{.what = "mode 2 on the carbon's hydrogen", .mode = 2, .removal = 1}, "0 1", 4},
+        {{.what = "removal atom out of range in mode 0", .removal = 99}, 1, 1, 5},
+        {{.what = "removal atom -1 in mode 0", .removal = -1}, 1, 1, 5},
+        {{.what = "mode 2 on the carbon's hydrogen", .mode = 2, .removal = 1}, 0, 1, 4},
     };
     for (const Accepted& a : accepted) {
         SCOPED_TRACE(a.deck.what);
@@ -140,9 +140,10 @@ TEST(DeckChecks, AcceptedDecks) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, "");
         ASSERT_EQ(result.files.count("job.com"), 1u);
-        const testing::Job job = testing::parse_job(result.files.at("job.com"));
-        EXPECT_EQ(job.charge, a.charge);
-        EXPECT_EQ(job.atoms.size(), a.atoms);
+        const testing::Built built = testing::build_deck(deck_of(a.deck));
+        ASSERT_FALSE(built.refusal);
+        testing::expect_charge(built, a.charge, a.multiplicity);
+        EXPECT_EQ(built.atoms.size(), a.atoms);
     }
 }
 
@@ -157,9 +158,9 @@ TEST(DeckChecks, ModeZeroWithTheSiteAsRemovalAtomPlaces) {
     EXPECT_EQ(same_atom.out, "");
     ASSERT_EQ(same_atom.files.count("job.com"), 1u);
     EXPECT_EQ(same_atom.files, reference.files);
-    const testing::Job job = testing::parse_job(same_atom.files.at("job.com"));
-    ASSERT_EQ(job.atoms.size(), 5u);
-    testing::expect_atom(job, 5, "H", {0.0, 0.0, 1.636});
+    const testing::Built built = testing::build_deck(deck);
+    ASSERT_EQ(built.atoms.size(), 5u);
+    testing::expect_atom(built, 5, "H", {0.0, 0.0, 1.636});
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(DonorSites, LonePairsWhereAChemistWouldLookForThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.molecule) + " atom " + std::to_string(c.atom) + ": " + c.why);
         const Molecule m = fixture_molecule(c.molecule);
-        ASSERT_GE(m.atom_count, c.atom);
+        ASSERT_GE(atom_count(m), c.atom);
         EXPECT_EQ(donor_site(m, c.atom).verdict, c.verdict);
     }
 }
@@ -84,7 +84,6 @@ Molecule pyramid(double degrees) {
         const double a = 2.0 * pi / 3.0 * k;
         add_atom(m, {'C', ' '}, Vec3{sin_phi * std::cos(a), sin_phi * std::sin(a), -cos_phi} * 1.47);
     }
-    m.atom_count = 4;
     return m;
 }
 
@@ -94,7 +93,6 @@ Molecule bent(double degrees) {
     Molecule m = testing::molecule_of({{"N", {}}});
     add_atom(m, {'C', ' '}, Vec3{std::sin(half), std::cos(half), 0.0} * 1.47);
     add_atom(m, {'C', ' '}, Vec3{-std::sin(half), std::cos(half), 0.0} * 1.47);
-    m.atom_count = 3;
     return m;
 }
 

@@ -12,7 +12,7 @@ namespace adductprep {
 namespace {
 
 using testing::degrees_between;
-using testing::Job;
+using testing::Built;
 using testing::molecule_of;
 
 // Water, O-H 0.96 A, H-O-H 104.5 degrees (sin and cos of 52.25 degrees).
@@ -124,58 +124,58 @@ TEST(ElectronCount, TheRemovedHydrogenLeavesAndTheAddedAtomsCount) {
 }
 
 TEST(ElectronCount, RadicalAndPhosphineFixtures) {
-    const testing::Fixture fixtures[] = {
+    const testing::BuiltFixture fixtures[] = {
         // NO + H+ on the oxygen: 7 + 8 + 1 - 1 = 15 electrons. The proton
         // goes 0.96 beyond O on the N-O axis (O at -0.5755 on x).
         {"odd_nitric_oxide_h",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "1 2");
-             testing::expect_atom(job, 3, "H", {-0.5755 - 0.96, 0.0, 0.0});
+         [](const Built& built) {
+             testing::expect_charge(built, 1, 2);
+             testing::expect_atom(built, 3, "H", {-0.5755 - 0.96, 0.0, 0.0});
          }},
         // NO + BF3 on N: 15 + 32 = 47.
-        {"odd_nitric_oxide_bf3", [](const Job& job) { EXPECT_EQ(job.charge, "0 2"); }},
+        {"odd_nitric_oxide_bf3", [](const Built& built) { testing::expect_charge(built, 0, 2); }},
         // TEMPO, C9H18NO (54 + 18 + 7 + 8 = 87), with Li+ (3 - 1): 89.
         {"odd_tempo_li",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "1 2");
-             ASSERT_EQ(job.atoms.size(), 30u);  // 29 atoms and the lithium
-             EXPECT_EQ(job.atoms[29].symbol, "Li");
+         [](const Built& built) {
+             testing::expect_charge(built, 1, 2);
+             ASSERT_EQ(built.atoms.size(), 30u);  // 29 atoms and the lithium
+             EXPECT_EQ(built.atoms[29].symbol, "Li");
          }},
         // Dimethylphosphine: H7 is bonded to P2 at 1.42, so P has two heavy
         // neighbours and one hydrogen; the proton goes 1.35 from P, about
         // tetrahedral to all three bonds (not into the P-H bond's place).
         {"phosphine_dimethyl_h",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "1 1");
-             ASSERT_EQ(job.atoms.size(), 11u);
-             const Vec3 p = job.atoms[1].at;
-             const Vec3 added = job.atoms[10].at - p;
+         [](const Built& built) {
+             testing::expect_charge(built, 1, 1);
+             ASSERT_EQ(built.atoms.size(), 11u);
+             const Vec3 p = built.atoms[1].at;
+             const Vec3 added = built.atoms[10].at - p;
              EXPECT_NEAR(length(added), 1.35, 1e-6);
              for (const std::size_t row : {0u, 2u, 6u}) {
-                 EXPECT_GT(degrees_between(added, job.atoms[row].at - p), 100.0) << row + 1;
+                 EXPECT_GT(degrees_between(added, built.atoms[row].at - p), 100.0) << row + 1;
              }
          }},
         // Methylphosphine with BH3: P (1, 2), B 1.93 from P; 18 + 8 = 26 electrons.
         {"phosphine_methyl_bh3",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "0 1");
-             ASSERT_EQ(job.atoms.size(), 11u);
-             EXPECT_EQ(job.atoms[7].symbol, "B");
-             EXPECT_NEAR(length(job.atoms[7].at - job.atoms[1].at), 1.93, 1e-6);
+         [](const Built& built) {
+             testing::expect_charge(built, 0, 1);
+             ASSERT_EQ(built.atoms.size(), 11u);
+             EXPECT_EQ(built.atoms[7].symbol, "B");
+             EXPECT_NEAR(length(built.atoms[7].at - built.atoms[1].at), 1.93, 1e-6);
          }},
         // The phosphide: H7, the only hydrogen within the P-H limit, leaves.
         {"phosphine_dimethyl_anion",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "-1 1");
-             ASSERT_EQ(job.atoms.size(), 9u);
-             for (const auto& atom : job.atoms) EXPECT_GT(length(atom.at - Vec3{0.609397, 1.733923, -0.274579}), 0.1);
+         [](const Built& built) {
+             testing::expect_charge(built, -1, 1);
+             ASSERT_EQ(built.atoms.size(), 9u);
+             for (const auto& atom : built.atoms) EXPECT_GT(length(atom.at - Vec3{0.609397, 1.733923, -0.274579}), 0.1);
          }},
     };
-    for (const testing::Fixture& f : fixtures) {
+    for (const testing::BuiltFixture& f : fixtures) {
         SCOPED_TRACE(f.name);
-        const Job job = testing::check_fixture(f.name);
-        ASSERT_FALSE(job.atoms.empty());
-        f.by_hand(job);
+        const testing::Built built = testing::check_built_fixture(f.name);
+        ASSERT_FALSE(built.atoms.empty());
+        f.by_hand(built);
     }
 }
 

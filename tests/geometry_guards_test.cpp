@@ -45,8 +45,9 @@ const char* const refused_fixtures[] = {
 TEST(GeometryGuards, RefusedFixtures) {
     for (const char* name : refused_fixtures) {
         SCOPED_TRACE(name);
-        const testing::Job job = testing::check_fixture(name);
-        EXPECT_TRUE(job.atoms.empty());
+        const testing::Built built = testing::check_built_fixture(name);
+        EXPECT_TRUE(built.atoms.empty());
+        EXPECT_TRUE(built.refusal);
     }
 }
 
@@ -142,8 +143,8 @@ std::string exact(double value) {
 // The molecule with a new control deck; coordinates written so they read
 // back to the same doubles.
 std::string deck_for(const Molecule& molecule, int run_mode, int site, const char* group) {
-    std::string deck = std::to_string(molecule.atom_count) + "\nmolecule\n";
-    for (std::int32_t i = 1; i <= molecule.atom_count; ++i) {
+    std::string deck = std::to_string(atom_count(molecule)) + "\nmolecule\n";
+    for (std::int32_t i = 1; i <= atom_count(molecule); ++i) {
         const Vec3 at = position(molecule, i);
         deck += std::string(text(symbol(molecule, i))) + " " + exact(at.x) + " " + exact(at.y) + " " +
                 exact(at.z) + "\n";
@@ -154,15 +155,15 @@ std::string deck_for(const Molecule& molecule, int run_mode, int site, const cha
 }
 
 struct Written {
-    testing::Job job;
+    testing::Built job;
     std::vector<std::size_t> placed;  // rows of the job (0-based) the run placed or moved
 };
 
 // Placed: the rows after the molecule's; moved: molecule rows that differ
 // from the input (a replacement removes a hydrogen and moves none).
-Written placed_rows(const Molecule& molecule, int run_mode, const testing::Job& job) {
+Written placed_rows(const Molecule& molecule, int run_mode, const testing::Built& job) {
     Written written{job, {}};
-    const std::size_t molecule_rows = static_cast<std::size_t>(molecule.atom_count) - (run_mode == 0 ? 0 : 1);
+    const std::size_t molecule_rows = static_cast<std::size_t>(atom_count(molecule)) - (run_mode == 0 ? 0 : 1);
     for (std::size_t row = molecule_rows; row < job.atoms.size(); ++row) written.placed.push_back(row);
     if (run_mode != 0) return written;
     for (std::size_t row = 0; row < molecule_rows; ++row) {
@@ -183,23 +184,21 @@ TEST(GeometryGuards, NoWrittenJobHasAPlacedAtomOnAnother) {
         } catch (const InputError&) {
             continue;  // decks about unreadable input hold no molecule
         }
-        if (molecule.atom_count < 1 || molecule.atom_count > 200) continue;
-        for (int site = 1; site <= molecule.atom_count; ++site) {
+        if (atom_count(molecule) < 1 || atom_count(molecule) > 200) continue;
+        for (int site = 1; site <= atom_count(molecule); ++site) {
             for (const char* group : {"H", "Li", "BH3", "BF3"}) {
                 for (const int run_mode : {0, 2}) {
                     for (const bool bare_sites : {false, true}) {
-                        RunOptions options;
-                        options.bare_sites = bare_sites;
-                        const RunResult result =
-                            run_on_text(deck_for(molecule, run_mode, site, group), "/home/chemist", options);
-                        const auto file = result.files.find("job.com");
-                        if (file == result.files.end()) continue;
+                        // The geometry a run would write: not refused, with the job file's width check.
+                        const testing::Built built = testing::build_deck(deck_for(molecule, run_mode, site, group),
+                                                                         bare_sites, default_program().position_fits);
+                        if (built.refusal) continue;
                         ++files;
-                        const Written w = placed_rows(molecule, run_mode, testing::parse_job(file->second));
+                        const Written w = placed_rows(molecule, run_mode, built);
                         for (const std::size_t p : w.placed) {
                             for (std::size_t other = 0; other < w.job.atoms.size(); ++other) {
                                 if (other == p) continue;
-                                // 1e-6: the file rounds each coordinate to 7 decimals.
+                                // 1e-6: the job file rounds each coordinate to 7 decimals.
                                 EXPECT_GE(length(w.job.atoms[p].at - w.job.atoms[other].at), 0.5 - 1e-6)
                                     << path.filename() << " site " << site << " " << group << " run mode "
                                     << run_mode << (bare_sites ? " bare sites" : "") << ": rows " << p + 1

@@ -105,7 +105,8 @@ TEST(InputDeck, ExampleFillsMoleculeAndDeck) {
     ASSERT_FALSE(read.stopped) << read.err;
     EXPECT_EQ(read.lines, 23);
     const Molecule& m = read.input.molecule;
-    EXPECT_EQ(m.atom_count, 4);
+    EXPECT_EQ(read.input.stated_atom_count, 4);
+    EXPECT_EQ(atom_count(m), 4);
     EXPECT_EQ(symbols(m), "C |O |H |H |");
     ASSERT_EQ(m.positions.size(), 4u);
     const double expected[4][3] = {{0.0, 0.0, -0.529}, {0.0, 0.0, 0.676}, {0.0, 0.935, -1.116}, {0.0, -0.935, -1.116}};
@@ -172,10 +173,10 @@ TEST(InputDeck, ValueLines) {
         {"nproc real form", with_line(example, 21, "-1.9"), [](const Input& in) { EXPECT_EQ(in.deck.processor_count, -1); }},
         // with no atoms the deck starts on the third line
         {"no atoms", erased(erased(erased(erased(with_line(with_line(example, 7, "2"), 0, "0"), 5), 4), 3), 2),
-         [](const Input& in) { EXPECT_EQ(in.molecule.atom_count, 0); EXPECT_TRUE(in.molecule.symbols.empty());
+         [](const Input& in) { EXPECT_EQ(in.stated_atom_count, 0); EXPECT_EQ(atom_count(in.molecule), 0); EXPECT_TRUE(in.molecule.symbols.empty());
                                EXPECT_EQ(in.deck.run_mode, 2); EXPECT_EQ(in.deck.site_atom, 2); }},
         {"negative count", with_line(erased(erased(erased(erased(example, 5), 4), 3), 2), 0, "-3"),
-         [](const Input& in) { EXPECT_EQ(in.molecule.atom_count, -3); EXPECT_TRUE(in.molecule.positions.empty());
+         [](const Input& in) { EXPECT_EQ(in.stated_atom_count, -3); EXPECT_EQ(atom_count(in.molecule), 0); EXPECT_TRUE(in.molecule.positions.empty());
                                EXPECT_EQ(in.deck.site_atom, 2); EXPECT_EQ(in.deck.processor_count, 8); }},
     };
     for (const Case& k : cases) {

@@ -44,7 +44,7 @@ TEST(XyzFormat, SeveralMoleculesCaseAtomicNumbersChargeAndExtraColumns) {
     EXPECT_EQ(water.title, "water");
     EXPECT_EQ(water.charge, 0);
     EXPECT_EQ(water.first_line, 1);
-    ASSERT_EQ(water.molecule.atom_count, 3);
+    ASSERT_EQ(atom_count(water.molecule), 3);
     EXPECT_EQ(symbol_text(water.molecule, 1), "O");
     EXPECT_EQ(symbol_text(water.molecule, 3), "H");  // atomic number 1
     EXPECT_EQ(element(water.molecule, 1), Element::O);
@@ -205,7 +205,7 @@ TEST(MdlFormat, V2000ChargesFromTheAtomBlockOrMChg) {
     ASSERT_EQ(file.molecules.size(), 1u);
     EXPECT_EQ(file.molecules[0].charge, -1);
     EXPECT_EQ(file.molecules[0].title, "acetate");
-    ASSERT_EQ(file.molecules[0].molecule.atom_count, 4);
+    ASSERT_EQ(atom_count(file.molecules[0].molecule), 4);
     EXPECT_EQ(position(file.molecules[0].molecule, 3).y, 1.08);
     EXPECT_EQ(element(file.molecules[0].molecule, 4), Element::O);
 
@@ -238,7 +238,7 @@ TEST(MdlFormat, V3000WithContinuationLinesAndSeveralRecords) {
     for (const ReadMolecule& read : file.molecules) {
         EXPECT_EQ(read.title, "methylammonium");
         EXPECT_EQ(read.charge, -1);
-        ASSERT_EQ(read.molecule.atom_count, 3);
+        ASSERT_EQ(atom_count(read.molecule), 3);
         EXPECT_EQ(symbol_text(read.molecule, 2), "N");
         EXPECT_EQ(position(read.molecule, 2).x, 0.729032);
         EXPECT_EQ(position(read.molecule, 3).z, 0.988215);

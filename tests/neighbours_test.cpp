@@ -19,7 +19,7 @@ namespace {
 
 using testing::AtomLine;
 using testing::DeckSpec;
-using testing::Job;
+using testing::Built;
 using testing::molecule_of;
 using testing::run_deck;
 
@@ -42,7 +42,9 @@ TEST(Neighbours, ListsAscendWhateverTheDistances) {
     std::vector<Message> out;
     EXPECT_EQ(bonded_hydrogens(molecule, 1, out), (List{3, 7}));
     EXPECT_EQ(bonded_heavy_atoms(molecule, 1, out), (List{2, 6}));
-    const SiteNeighbours site = find_neighbours(molecule, 1, false, out);
+    const Refusable<SiteNeighbours> found = find_neighbours(molecule, 1, false, out);
+    ASSERT_FALSE(found.refused());
+    const SiteNeighbours& site = found.value();
     EXPECT_EQ(site.hydrogens, (List{3, 7}));
     EXPECT_EQ(site.heavy_neighbours, (List{2, 6}));
     EXPECT_EQ(site.hydrogen_count(), 2);
@@ -134,7 +136,7 @@ TEST(Neighbours, ASiteWithoutHeavyNeighboursStopsInEveryRunMode) {
     std::vector<Message> out;
     for (const Molecule& molecule : {molecule_of({{"C", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.67}}}),
                                      molecule_of({{"H", {0.0, 0.0, 0.0}}, {"C", {0.0, 0.0, 1.21}}})}) {
-        EXPECT_EQ(testing::refusal_text([&] { find_neighbours(molecule, 1, false, out); }), no_heavy_neighbour);
+        EXPECT_EQ(testing::refusal_text(find_neighbours(molecule, 1, false, out)), no_heavy_neighbour);
     }
     EXPECT_TRUE(out.empty());
 }
@@ -240,12 +242,7 @@ TEST(Neighbours, ValenceCheckAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.heavy) + " heavy, " + std::to_string(c.hydrogens) + " hydrogens");
-        std::optional<Refusal> refusal;
-        try {
-            check_valence(c.heavy, c.hydrogens);
-        } catch (const Refused& stop) {
-            refusal = stop.refusal;
-        }
+        const std::optional<Refusal> refusal = check_valence(c.heavy, c.hydrogens);
         EXPECT_EQ(refusal.has_value(), c.stops);
         if (!refusal) continue;
         std::string text;
@@ -258,26 +255,26 @@ TEST(Neighbours, ValenceCheckAlone) {
 
 // Whole decks (tests/fixtures/chemistry/n_*) against their expected files.
 TEST(Neighbours, Fixtures) {
-    const testing::Fixture fixtures[] = {
+    const testing::BuiltFixture fixtures[] = {
         // Removing the hydrogen of a carbon with four carbon neighbours: the
         // valence is not checked when nothing is placed, and a text that
         // names no group consults no table. One atom fewer, charge -1; five
         // carbons and the extra electron hold 31 electrons, a doublet.
         {"n_crowded_carbon_remove",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "-1 2");
-             ASSERT_EQ(job.atoms.size(), 5u);
-             for (const auto& atom : job.atoms) EXPECT_EQ(atom.symbol, "C");
+         [](const Built& built) {
+             testing::expect_charge(built, -1, 2);
+             ASSERT_EQ(built.atoms.size(), 5u);
+             for (const auto& atom : built.atoms) EXPECT_EQ(atom.symbol, "C");
          }},
         // Replacing it instead passes no valence check either; the proton
         // table has no key (C, 4, 1) and stops the run (see the .out file).
-        {"n_crowded_carbon_replace_h", [](const Job& job) { EXPECT_TRUE(job.atoms.empty()); }},
+        {"n_crowded_carbon_replace_h", [](const Built& built) { EXPECT_TRUE(built.atoms.empty()); }},
         // Four heavy neighbours and no hydrogen, removal only: the "skip
         // removing" record, then the whole molecule, neutral.
         {"n_crowded_sulfur_remove",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "0 1");
-             EXPECT_EQ(job.atoms.size(), 5u);
+         [](const Built& built) {
+             testing::expect_charge(built, 0, 1);
+             EXPECT_EQ(built.atoms.size(), 5u);
          }},
         // Br and I are reported in each of the two heavy passes, wherever they
         // lie; the proton still goes on the outward bisector of C-O-H (a
@@ -285,19 +282,19 @@ TEST(Neighbours, Fixtures) {
         // proton less its charge: 8 + 35 + 6 + 53 + 1 + 1 - 1 = 103
         // electrons, a doublet.
         {"n_bromine_and_iodine",
-         [](const Job& job) {
-             EXPECT_EQ(job.charge, "1 2");
+         [](const Built& built) {
+             testing::expect_charge(built, 1, 2);
              const double d = 0.96 / std::sqrt(2.0);
-             testing::expect_atom(job, 6, "H", {d, d, 0.0});
+             testing::expect_atom(built, 6, "H", {d, d, 0.0});
          }},
         // Lithium as the site bonds to nothing: the hydrogen search reports
         // the literal "H" twice, the heavy search each heavy atom twice, and
         // the run stops.
-        {"n_lithium_site", [](const Job& job) { EXPECT_TRUE(job.atoms.empty()); }},
+        {"n_lithium_site", [](const Built& built) { EXPECT_TRUE(built.atoms.empty()); }},
     };
-    for (const testing::Fixture& f : fixtures) {
+    for (const testing::BuiltFixture& f : fixtures) {
         SCOPED_TRACE(f.name);
-        f.by_hand(testing::check_fixture(f.name));
+        f.by_hand(testing::check_built_fixture(f.name));
     }
     EXPECT_EQ(testing::read_text_file(testing::fixture_path("n_crowded_carbon_replace_h", ".out")),
               " check library XHdistanceC            4           1\n");

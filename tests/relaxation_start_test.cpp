@@ -90,7 +90,7 @@ TEST(RelaxationStart, NoTiltWithoutAMirrorPlaneOrWithTheLonePairOnTheBond) {
 double substituent_contact(const Outcome& geometry) {
     double contact = INFINITY;
     for (std::size_t k = 1; k < geometry.added.size(); ++k)
-        for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+        for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
             contact = std::fmin(contact, distance(geometry.added[k].position, position(geometry.molecule, atom)));
     return contact;
 }

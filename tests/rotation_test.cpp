@@ -20,7 +20,17 @@ namespace {
 using testing::degrees_between;
 using testing::tetrahedral_degrees;
 
-using Rotation = std::array<Vec3, 3> (*)(Vec3, Vec3);
+using Rotation = Refusable<TurnedTemplate> (*)(Vec3, Vec3);
+
+// The turned template; a refused turn fails the test.
+TurnedTemplate turned(Rotation rotation, Vec3 target, Vec3 base) {
+    const Refusable<TurnedTemplate> result = rotation(target, base);
+    if (result.refused()) {
+        ADD_FAILURE() << "turn refused";
+        return {};
+    }
+    return result.value();
+}
 
 struct Member {
     const char* name;
@@ -96,7 +106,7 @@ TEST(Rotation, TetrahedralAboutTheBond) {
         for (const Pair& p : pairs) {
             SCOPED_TRACE(std::string(m.name) + " target (" + std::to_string(p.target.x) + ", " +
                          std::to_string(p.target.y) + ", " + std::to_string(p.target.z) + ")");
-            expect_tetrahedral(m.rotation(p.target, p.base), p.target, p.base, m.substituent_length);
+            expect_tetrahedral(turned(m.rotation, p.target, p.base), p.target, p.base, m.substituent_length);
         }
     }
 }
@@ -117,7 +127,7 @@ TEST(Rotation, SubstituentBondsWithinTheBondLimits) {
         const std::optional<double> limit = bond_limit(bond.centre, bond.substituent);
         ASSERT_TRUE(limit);
         for (const Pair& p : pairs) {
-            for (const Vec3& v : bond.rotation(p.target, p.base)) EXPECT_LE(length(v), *limit);
+            for (const Vec3& v : turned(bond.rotation, p.target, p.base)) EXPECT_LE(length(v), *limit);
         }
     }
 }
@@ -129,12 +139,12 @@ TEST(Rotation, IndependentOfPlaceAndSeparation) {
         for (const Pair& p : pairs) {
             SCOPED_TRACE(std::string(m.name) + " base (" + std::to_string(p.base.x) + ", " +
                          std::to_string(p.base.y) + ", " + std::to_string(p.base.z) + ")");
-            const auto reference = m.rotation(p.target, p.base);
+            const auto reference = turned(m.rotation, p.target, p.base);
             for (const Vec3 offset : offsets) {
-                expect_same(m.rotation(p.target + offset, p.base + offset), reference, 1e-9);
+                expect_same(turned(m.rotation, p.target + offset, p.base + offset), reference, 1e-9);
             }
             for (const double stretch : stretches) {
-                expect_same(m.rotation(p.base + (p.target - p.base) * stretch, p.base), reference, 1e-9);
+                expect_same(turned(m.rotation, p.base + (p.target - p.base) * stretch, p.base), reference, 1e-9);
             }
         }
     }
@@ -151,7 +161,7 @@ TEST(Rotation, TargetsAlongTheTemplateAxis) {
         for (const double k : powers_of_two) {
             SCOPED_TRACE(std::string(m.name) + " on the axis times " + std::to_string(k));
             const Vec3 target = m.axis * k;
-            expect_tetrahedral(m.rotation(target, {0.0, 0.0, 0.0}), target, {0.0, 0.0, 0.0},
+            expect_tetrahedral(turned(m.rotation, target, {0.0, 0.0, 0.0}), target, {0.0, 0.0, 0.0},
                                m.substituent_length);
         }
         // Along the axis from other bases and at other lengths the cross
@@ -164,7 +174,7 @@ TEST(Rotation, TargetsAlongTheTemplateAxis) {
                 SCOPED_TRACE(std::string(m.name) + " along the axis times " + std::to_string(k) + ", base x " +
                              std::to_string(base.x));
                 const Vec3 target = base + m.axis * k;
-                expect_tetrahedral(m.rotation(target, base), target, base, m.substituent_length);
+                expect_tetrahedral(turned(m.rotation, target, base), target, base, m.substituent_length);
             }
         }
         // Off the axis by 1e-6 of its length, either way along it.
@@ -174,7 +184,7 @@ TEST(Rotation, TargetsAlongTheTemplateAxis) {
                 SCOPED_TRACE(std::string(m.name) + " near the axis times " + std::to_string(k) + ", base x " +
                              std::to_string(base.x));
                 const Vec3 target = base + m.axis * k + across;
-                expect_tetrahedral(m.rotation(target, base), target, base, m.substituent_length);
+                expect_tetrahedral(turned(m.rotation, target, base), target, base, m.substituent_length);
             }
         }
     }
@@ -186,7 +196,7 @@ TEST(Rotation, SameDirectionAsTheTemplateKeepsIt) {
     const Vec3 methyl_h[] = {{1.5833329558372498, 0.7259626984596252, 1.2574050426483154},
                              {0.15666571259498596, 1.7347682118415833, 1.2574050426483154},
                              {0.15666627883911133, 0.22155964374542236, 2.131056249141693}};
-    const auto result = rotate_methyl(members[0].axis * 2.0, {0.0, 0.0, 0.0});
+    const auto result = turned(rotate_methyl, members[0].axis * 2.0, {0.0, 0.0, 0.0});
     for (std::size_t k = 0; k < 3; ++k) {
         const Vec3 expected = methyl_h[k] - members[0].axis;
         EXPECT_EQ(result[k].x, expected.x);

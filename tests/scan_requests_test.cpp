@@ -100,7 +100,7 @@ TEST(ScanRequests, AcidRowsOneJobEachButNoneForTheProton) {
 TEST(IsolatedAcids, PlanarBoranesWithTheGasPhaseBondLengths) {
     for (const auto& [group, length] : {std::pair{Group::BH3, 1.19}, std::pair{Group::BF3, 1.31}}) {
         const Outcome acid = isolated_acid(group);
-        ASSERT_EQ(acid.molecule.atom_count, 4);
+        ASSERT_EQ(atom_count(acid.molecule), 4);
         EXPECT_EQ(acid.charge, 0);
         const Vec3 boron = position(acid.molecule, 1);
         for (std::int32_t a = 2; a <= 4; ++a) {
@@ -112,7 +112,7 @@ TEST(IsolatedAcids, PlanarBoranesWithTheGasPhaseBondLengths) {
         }
     }
     const Outcome lithium = isolated_acid(Group::Li);
-    EXPECT_EQ(lithium.molecule.atom_count, 1);
+    EXPECT_EQ(atom_count(lithium.molecule), 1);
     EXPECT_EQ(lithium.charge, 1);
 }
 

@@ -53,7 +53,6 @@ Molecule picoline() {
     m.elements[6] = Element::C;
     m.positions[6] = methyl;
     for (const Vec3 h : methyl_hydrogens(methyl, c2)) add_atom(m, {'H', ' '}, h);
-    m.atom_count = static_cast<std::int32_t>(m.positions.size());
     return m;
 }
 
@@ -65,7 +64,6 @@ Molecule benzene() {
             add_atom(m, {r < 2 ? 'C' : 'H', ' '}, {r * std::cos(angle), r * std::sin(angle), 0.0});
         }
     }
-    m.atom_count = 12;
     return m;
 }
 
@@ -76,7 +74,6 @@ Molecule acetone() {
     for (const std::int32_t carbon : {3, 4}) {
         for (const Vec3 h : methyl_hydrogens(position(m, carbon), position(m, 1))) add_atom(m, {'H', ' '}, h);
     }
-    m.atom_count = static_cast<std::int32_t>(m.positions.size());
     return m;
 }
 
@@ -168,7 +165,7 @@ TEST(SymmetryClasses, CuneaneHasThreeCarbonOrbits) {
     // the two three-rings, the two bridging ones, and the four others), and
     // the hydrogens follow their carbons.
     const Molecule m = fixture_molecule("cuneane");
-    ASSERT_EQ(m.atom_count, 16);
+    ASSERT_EQ(atom_count(m), 16);
     const std::vector<std::int32_t> classes = symmetry_classes(m);
     EXPECT_EQ(class_sizes(m, classes, 'C'), (std::vector<std::size_t>{2, 2, 4}));
     EXPECT_EQ(class_sizes(m, classes, 'H'), (std::vector<std::size_t>{2, 2, 4}));
@@ -355,7 +352,6 @@ TEST(BondGraph, CellsGiveTheSameBondsAsEveryPair) {
         const std::string padded = std::string(atom.symbol) + "  ";
         add_atom(molecule, Symbol{padded[0], padded[1]}, atom.at);
     }
-    molecule.atom_count = static_cast<std::int32_t>(molecule.symbols.size());
     const auto graph = bond_graph(molecule);
     const std::size_t n = molecule.positions.size();
     ASSERT_EQ(graph.size(), n);

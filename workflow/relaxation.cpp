@@ -1,7 +1,6 @@
 #include "workflow/relaxation.hpp"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +17,7 @@
 #include "chem/neighbours.hpp"
 #include "chem/relaxation_start.hpp"
 #include "io/child_process.hpp"
+#include "io/signal_cleanup.hpp"
 
 namespace adductprep {
 
@@ -54,7 +53,7 @@ std::string atom_name(const Outcome& geometry, std::int32_t atom) {
 std::vector<std::pair<std::int32_t, std::int32_t>> molecule_bonds(const Outcome& geometry) {
     std::vector<std::pair<std::int32_t, std::int32_t>> bonds;
     std::vector<Message> ignored;
-    for (std::int32_t i = 1; i <= geometry.molecule.atom_count; ++i) {
+    for (std::int32_t i = 1; i <= atom_count(geometry.molecule); ++i) {
         if (!written(geometry, i)) continue;
         std::vector<std::int32_t> partners = bonded_heavy_atoms(geometry.molecule, i, ignored);
         const std::vector<std::int32_t> hydrogens = bonded_hydrogens(geometry.molecule, i, ignored);
@@ -153,11 +152,13 @@ std::optional<std::string> read_text(const std::string& path) {
 XtbResult run_xtb(const std::vector<XtbAtom>& atoms, const std::vector<std::string>& arguments,
                   const RelaxSettings& settings, double& seconds) {
     XtbResult failed;
-    std::string folder = settings.scratch_parent + "/adductprep-xtb-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) {
+    // Recorded, so that a signal kills the xtb working in it and removes it.
+    const std::optional<ScratchFolder> scratch = make_scratch_folder(settings.scratch_parent, "adductprep-xtb");
+    if (!scratch) {
         failed.reason = "can not create a scratch folder in '" + settings.scratch_parent + "': " + std::strerror(errno);
         return failed;
     }
+    const std::string& folder = scratch->path;
     const std::string input = folder + "/" + std::string(xtb_input_name);
     // The scratch folder is private and removed afterwards: a plain write will do.
     const int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -176,6 +177,7 @@ XtbResult run_xtb(const std::vector<XtbAtom>& atoms, const std::vector<std::stri
         run.output_file = std::string(xtb_output_name);
         run.error_file = std::string(xtb_error_name);
         run.time_limit = settings.time_limit;
+        run.stop_with_program = true;
         const ChildResult ended = run_child(run);
         seconds = ended.seconds;
         const auto output = read_text(folder + "/" + std::string(xtb_output_name));
@@ -189,8 +191,7 @@ XtbResult run_xtb(const std::vector<XtbAtom>& atoms, const std::vector<std::stri
                 failed.reason += ": " + said.reason.substr(stopped.size());
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    remove_scratch_folder(*scratch);
     return failed;
 }
 
@@ -226,6 +227,9 @@ Relaxation relax_one(const Outcome& built, Shared& shared) {
         result = run_xtb(atoms, arguments, settings, relaxation.xtb_seconds);
         if (!entry.empty() && result->end != XtbEnd::failed) {
             const std::lock_guard<std::mutex> guard(shared.lock);
+            // The temporary beside the entry is recorded for the signal
+            // handler, which may run on another thread: inside a section.
+            const CleanupSection section;
             // A cache that can not be written costs a rerun later, nothing now.
             (void)write_file_atomically(entry, cache_text(key, *result));
         }
@@ -280,7 +284,7 @@ std::string_view name_of(RelaxStatus status) {
 
 std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
     std::vector<XtbAtom> atoms;
-    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
         if (written(geometry, atom))
             atoms.push_back({trimmed_symbol(symbol(geometry.molecule, atom)), position(geometry.molecule, atom)});
     for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
@@ -289,7 +293,7 @@ std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
 
 Outcome with_positions(Outcome geometry, const std::vector<Vec3>& positions) {
     std::size_t k = 0;
-    for (std::int32_t atom = 1; atom <= geometry.molecule.atom_count; ++atom)
+    for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
         if (written(geometry, atom)) geometry.molecule.positions[static_cast<std::size_t>(atom - 1)] = positions.at(k++);
     for (AddedAtom& added : geometry.added) added.position = positions.at(k++);
     return geometry;
@@ -310,7 +314,7 @@ Judgement judge_relaxed(const Outcome& start, const Outcome& relaxed) {
         }
         std::int32_t nearest = 0;
         double nearest_distance = bond;
-        for (std::int32_t atom = 1; atom <= relaxed.molecule.atom_count; ++atom) {
+        for (std::int32_t atom = 1; atom <= atom_count(relaxed.molecule); ++atom) {
             if (atom == site || !written(relaxed, atom) || element(relaxed.molecule, atom) == Element::H) continue;
             const double d = distance(position(relaxed.molecule, atom), bonding);
             if (d < nearest_distance) {

@@ -13,7 +13,7 @@ namespace adductprep {
 
 namespace {
 
-bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 && atom <= molecule.atom_count; }
+bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 && atom <= atom_count(molecule); }
 
 bool is_usual_acid_site(Element e) { return e == Element::O || e == Element::N || e == Element::S || e == Element::P; }
 
@@ -118,7 +118,7 @@ std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoic
     if (choices.sites == SiteChoice::listed) return choices.listed_sites;
     const bool fits = graph_fits(molecule, graph);
     std::vector<std::int32_t> sites;
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         const Element e = element(molecule, atom);
         const auto donor = [&] {
             const DonorSite site = fits ? donor_site(molecule, atom, graph[static_cast<std::size_t>(atom - 1)])
@@ -166,7 +166,7 @@ std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices
     const bool fits = graph_fits(molecule, graph);
     std::vector<std::int32_t> sites;
     std::vector<Message> notes;  // the jobs report their own notes
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         const Element e = element(molecule, atom);
         // A hydrogen centre would find itself among its hydrogens.
         const bool wanted = choices.all_acid_sites ? e != Element::H : is_usual_acid_site(e);

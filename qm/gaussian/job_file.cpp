@@ -100,7 +100,7 @@ void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& sett
     write_record(sink, {std::string_view(settings.title)});
     write_blank(sink);
     write_record(sink, {charge_line(geometry)});
-    for (std::int32_t atom = 1; atom <= molecule.atom_count; ++atom) {
+    for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         if (atom == geometry.removed_hydrogen) continue;
         write_atom_line(sink, text(symbol(molecule, atom)), 2, position(molecule, atom));
     }

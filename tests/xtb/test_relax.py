@@ -8,13 +8,18 @@ expects. Runs take a few seconds: xtb needs about 0.1 to 1 s per molecule.
 """
 
 import csv
+import ctypes
 import hashlib
 import io
 import math
 import os
 import pathlib
+import select
 import shutil
+import signal
+import struct
 import subprocess
+import time
 
 import pytest
 
@@ -194,6 +199,35 @@ def test_collect_in_thf_puts_water_last(thf):
     assert float(rows[("molecules_3", "BF3")]["xtb_kj_mol"]) > float(rows[("molecules_1", "BF3")]["xtb_kj_mol"])
 
 
+HARTREE_KJ_MOL = 2625.499639   # CODATA 2018
+
+
+def xtb_gas_single_point(atoms, charge, folder):
+    """GFN2-xTB total energy of `atoms` in the gas phase, from xtb run here."""
+    folder.mkdir()
+    (folder / "start.xyz").write_text(f"{len(atoms)}\n\n" +
+                                      "".join(f"{s} {x} {y} {z}\n" for s, (x, y, z) in atoms))
+    run = subprocess.run(["xtb", "start.xyz", "--sp", "--chrg", str(charge)], cwd=folder, capture_output=True,
+                         text=True, env={**os.environ, "OMP_NUM_THREADS": "1"}, timeout=300)
+    assert run.returncode == 0, run.stderr
+    return [float(line.split()[3]) for line in run.stdout.splitlines() if "| TOTAL ENERGY" in line][-1]
+
+
+def test_in_thf_the_geometries_keep_the_gas_phase_order(thf, gas, tmp_path):
+    """Gas-phase single points on the THF-relaxed geometries rank the bases
+    as the gas-phase relaxations do (trimethylamine > ammonia > water) and
+    give their values: where THF ranks them otherwise, the implicit solvent
+    does, not a geometry that went wrong."""
+    relaxed_in_gas = xtb_affinities(gas)
+    pa = {}
+    for name, site in (("molecules_1", "O1"), ("molecules_2", "N1"), ("molecules_3", "N1")):
+        base = xtb_gas_single_point(atoms_of(thf / f"{name}_base.com"), 0, tmp_path / f"{name}_base")
+        ion = xtb_gas_single_point(atoms_of(thf / f"{name}_{site}_H.com"), 1, tmp_path / f"{name}_H")
+        pa[name] = (base - ion) * HARTREE_KJ_MOL
+        assert pa[name] == pytest.approx(float(relaxed_in_gas[(name, "H")]["xtb_kj_mol"]), abs=0.5), name
+    assert pa["molecules_3"] > pa["molecules_2"] > pa["molecules_1"], pa
+
+
 def fake_xtb_path(folder, script):
     folder.mkdir()
     program = folder / "xtb"
@@ -280,3 +314,110 @@ def test_a_later_scan_into_the_folder_keeps_the_relaxed_rows(gas, tmp_path):
         assert after[name] == row, name
     assert after["methanol_O2_H.com"]["relax_status"] == ""
     assert after["methanol_O2_H.com"]["job_sha256"] != ""
+
+
+# ---- an interrupted relaxing scan ----
+# The signal goes the moment xtb itself has written a file in a scratch
+# folder (inotify on $TMPDIR and on each scratch folder made in it), so it
+# always lands while an xtb child is running and its folder is full.
+
+IN_CREATE = 0x100
+IN_MOVED_TO = 0x80
+EVENT_HEADER = struct.Struct("iIII")  # wd, mask, cookie, name length
+OURS = {b"start.xyz", b"xtb.out", b"xtb.err"}   # what the program puts in a scratch folder
+
+
+def inotify_names(fd):
+    try:
+        data = os.read(fd, 65536)
+    except BlockingIOError:
+        return
+    offset = 0
+    while offset < len(data):
+        wd, _, _, length = EVENT_HEADER.unpack_from(data, offset)
+        offset += EVENT_HEADER.size
+        yield wd, data[offset:offset + length].rstrip(b"\0")
+        offset += length
+
+
+def signal_when_xtb_writes(command, env, scratch, sig):
+    """Runs `command`; sends `sig` once xtb has written a file in one of the
+    scratch folders under `scratch`. True when it was sent."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = libc.inotify_init1(os.O_CLOEXEC | os.O_NONBLOCK)
+    assert fd >= 0 and libc.inotify_add_watch(fd, os.fsencode(scratch), IN_CREATE) >= 0
+
+    def defaults():
+        for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(s, signal.SIG_DFL)
+    child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             preexec_fn=defaults)
+    folders = {}
+    try:
+        while child.poll() is None:
+            select.select([fd], [], [], 0.05)
+            written = False
+            for wd, name in inotify_names(fd):
+                if name.startswith(b"adductprep-xtb-") and wd not in folders.values():
+                    folder = os.path.join(os.fsencode(scratch), name)
+                    folders[folder] = libc.inotify_add_watch(fd, folder, IN_CREATE | IN_MOVED_TO)
+                    # What was made there before the watch was set.
+                    if os.path.isdir(folder) and any(n not in OURS for n in os.listdir(folder)):
+                        written = True
+                elif wd in folders.values() and name not in OURS:
+                    written = True
+            if written:
+                child.send_signal(sig)
+                return child, True
+        return child, False
+    finally:
+        os.close(fd)
+
+
+def processes_working_in(folder):
+    """Live processes whose working folder is in `folder` (also once it is deleted)."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            cwd = os.readlink(entry / "cwd")
+            state = (entry / "stat").read_text().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if cwd.startswith(str(folder)) and state != "Z":
+            found.append(int(entry.name))
+    return found
+
+
+@pytest.mark.parametrize("name, jobs", [("SIGINT", "1"), ("SIGTERM", "2"), ("SIGHUP", "3")])
+def test_an_interrupted_relaxing_scan_kills_xtb_and_removes_its_scratch(tmp_path, name, jobs):
+    scratch = tmp_path / "scratch"
+    scratch.mkdir()
+    out = tmp_path / "out"
+    sig = getattr(signal, name)
+    env = {**os.environ, "TMPDIR": str(scratch)}
+    command = [BINARY, "scan", "-o", str(out), "--relax", "--groups", "BF3", "--jobs", jobs, str(MOLECULES)]
+    child, sent = signal_when_xtb_writes(command, env, scratch, sig)
+    try:
+        child.wait(timeout=120)
+        left = processes_working_in(scratch)
+    finally:
+        for pid in processes_working_in(scratch):   # an xtb the program left running
+            os.kill(pid, signal.SIGKILL)
+    stderr = child.stderr.read().decode()
+    assert sent, f"no xtb wrote a file before the scan ended (status {child.returncode}): {stderr}"
+    assert child.returncode == -sig, stderr
+    assert left == [], f"xtb still running after {name}: {left}"
+    assert list(scratch.iterdir()) == [], f"left in $TMPDIR after {name}: {list(scratch.iterdir())}"
+    # No half-written file: no manifest, no job file, no temporary anywhere,
+    # and the folder says the scan did not finish.
+    assert (out / "scan-incomplete").exists()
+    assert not (out / "manifest.csv").exists()
+    assert [p.name for p in out.rglob("*") if p.name.startswith(".") or p.suffix == ".com"] == []
+    # The same scan again finishes it.
+    again = subprocess.run(command, env=env, capture_output=True, text=True, timeout=600)
+    assert again.returncode == 0, again.stderr
+    assert not (out / "scan-incomplete").exists()
+    assert {row["relax_status"] for row in manifest(out) if row["status"] == "written"} == {"converged"}
+    assert list(scratch.iterdir()) == []
