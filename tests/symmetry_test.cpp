@@ -244,11 +244,10 @@ Molecule side_by_side(const std::vector<Molecule>& parts) {
     Molecule m;
     double shift = 0;
     for (const Molecule& part : parts) {
-        for (std::int32_t a = 1; a <= part.atom_count; ++a)
+        for (std::int32_t a = 1; a <= atom_count(part); ++a)
             add_atom(m, symbol(part, a), position(part, a) + Vec3{shift, 0, 0});
         shift += 30;
     }
-    m.atom_count = static_cast<std::int32_t>(m.positions.size());
     return m;
 }
 
@@ -313,8 +312,7 @@ TEST(SymmetryClasses, LongDiolChainPairsEachCarbonWithItsMirrorImage) {
         add('H', c + Vec3{0, out, -1.09 * std::sin(half)});
     }
     end(m, m + 1, m + 2);
-    chain.atom_count = static_cast<std::int32_t>(chain.positions.size());
-    ASSERT_EQ(chain.atom_count, 3 * m + 4);
+    ASSERT_EQ(atom_count(chain), 3 * m + 4);
 
     const auto carbon = [](int k) { return 3 + 3 * (k - 1); };  // atom number of carbon k
     Partition expected{{1, 3 * m + 3}, {2, 3 * m + 4}};

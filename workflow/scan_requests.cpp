@@ -108,8 +108,7 @@ namespace {
 // The bond graph lists what the atom-by-atom searches would find only when
 // it was made from every atom the molecule counts.
 bool graph_fits(const Molecule& molecule, const BondGraph& graph) {
-    return molecule.atom_count >= 0 && graph.size() == static_cast<std::size_t>(molecule.atom_count) &&
-           molecule.positions.size() == graph.size() && molecule.elements.size() == graph.size();
+    return molecule.positions.size() == graph.size() && molecule.elements.size() == graph.size();
 }
 
 }  // namespace
