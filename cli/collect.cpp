@@ -77,7 +77,10 @@ constexpr std::string_view collect_usage =
     "scan unfinished (DIR/scan-incomplete); 74: an output can not be written;\n"
     "2: unknown option or a second folder.\n";
 
-void say_error(std::string_view message) { say_error_line("adductprep collect: ", message); }
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("collect");
+
+void say_error(std::string_view message) { say_error_line(command_head, message); }
 
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
@@ -105,11 +108,11 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, std:
     for (const std::string_view extension : default_program().output_extensions) {
         const std::string name = stem + std::string(extension);
         auto read = read_output_log_file(joined(dir, name), buffer);
-        if (auto* error = std::get_if<OutputFileError>(&read)) {
-            if (error->error == ENOENT) continue;
+        if (auto* error = std::get_if<Error>(&read)) {
+            if (error->system_error == ENOENT) continue;
             SpeciesEnergy unread = without_energy(
-                status_unreadable, error->not_regular ? name + " is not a regular file"
-                                                      : "can not read " + name + ": " + std::strerror(error->error));
+                status_unreadable, error->system_error == 0 ? name + " is not a regular file"
+                                                            : "can not read " + name + ": " + error->reason);
             unread.output = name;
             return unread;
         }
@@ -147,7 +150,7 @@ int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {
         return status_bad_manifest;
     }
     auto parsed = parse_manifest(std::get<std::string>(content));
-    if (auto* error = std::get_if<ManifestError>(&parsed)) {
+    if (auto* error = std::get_if<Error>(&parsed)) {
         say_error(manifest_path + " line " + std::to_string(error->line) + ": " + error->reason);
         return status_bad_manifest;
     }
@@ -180,7 +183,7 @@ int collect(const std::string& dir, SvgUnits units, bool mixed_settings) {
           {"affinities.csv", affinity_table_text(table)},
           {"affinities.svg", affinity_svg_text(table, units)}}) {
         if (const auto error = write_file_atomically(joined(dir, name), text)) {
-            say_error(error->message);
+            say_error(error->reason);
             return status_file_error;
         }
     }
@@ -212,7 +215,7 @@ int run_collect(int argc, char** argv) {
         return std::nullopt;
     };
     const CommandLine line{
-        .head = "adductprep collect: ",
+        .head = command_head,
         .usage = "adductprep collect [--units kj|kcal] [DIR] [--mixed-settings], or adductprep collect --help",
         .alone_usage = "adductprep collect [DIR], or adductprep collect --help",
         .help = collect_usage,

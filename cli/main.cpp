@@ -61,6 +61,8 @@ constexpr std::string_view usage_text =
     "  COMMAND --help tells about a command.\n"
     "Manual: man adductprep (doc/adductprep.1), or README.md in the sources.\n";
 
+constexpr adductprep::MessageHead program_head = adductprep::message_head();
+
 int run_process(const adductprep::RunOptions& options) {
     adductprep::Io io;
     io.input = adductprep::lines_from_fd(STDIN_FILENO);
@@ -79,7 +81,7 @@ int run_command(int argc, char** argv) {
     if (command == "report") return adductprep::run_report(argc, argv);
     adductprep::RunOptions options;
     const adductprep::CommandLine line{
-        .head = "adductprep: ",
+        .head = program_head,
         .usage = "adductprep < deck, or adductprep --help",
         .help = usage_text,
         .version = "adductprep " ADDUCTPREP_VERSION "\n",
@@ -104,14 +106,14 @@ int main(int argc, char** argv) {
         return run_command(argc, argv);
     } catch (const std::bad_alloc&) {
         adductprep::remove_pending_temporary();
-        adductprep::write_text(STDERR_FILENO, "adductprep: out of memory (error 71)\n");
+        adductprep::say_error_line(program_head, "out of memory (error 71)");
         return adductprep::status_out_of_memory;
     } catch (const std::exception& e) {
         adductprep::remove_pending_temporary();
-        adductprep::say_error_line("adductprep: ", e.what());
+        adductprep::say_error_line(program_head, e.what());
     } catch (...) {
         adductprep::remove_pending_temporary();
-        adductprep::write_text(STDERR_FILENO, "adductprep: unexpected failure\n");
+        adductprep::say_error_line(program_head, "unexpected failure");
     }
     return adductprep::status_internal_error;
 }

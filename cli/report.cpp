@@ -42,7 +42,10 @@ constexpr std::string_view report_usage =
 
 constexpr std::string_view page_name = "report.html";
 
-void say_error(std::string_view message) { say_error_line("adductprep report: ", message); }
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("report");
+
+void say_error(std::string_view message) { say_error_line(command_head, message); }
 
 std::string joined(const std::string& dir, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
@@ -61,7 +64,7 @@ bool read_collected(const std::string& dir, std::string_view name, const CsvTabl
         return false;
     }
     auto parsed = parse_csv_table(std::get<std::string>(content));
-    if (auto* problem = std::get_if<CsvProblem>(&parsed)) {
+    if (auto* problem = std::get_if<Error>(&parsed)) {
         say_error(path + " line " + std::to_string(problem->line) + ": " + problem->reason);
         return false;
     }
@@ -82,7 +85,7 @@ int report(const std::string& dir) {
         return status_bad_manifest;
     }
     auto parsed = parse_csv_table(std::get<std::string>(content));
-    if (auto* problem = std::get_if<CsvProblem>(&parsed)) {
+    if (auto* problem = std::get_if<Error>(&parsed)) {
         say_error(manifest_path + " line " + std::to_string(problem->line) + ": " + problem->reason);
         return status_bad_manifest;
     }
@@ -110,7 +113,7 @@ int report(const std::string& dir) {
             continue;
         }
         auto geometry = read_job_geometry(std::get<std::string>(job));
-        if (auto* problem = std::get_if<JobGeometryProblem>(&geometry)) {
+        if (auto* problem = std::get_if<Error>(&geometry)) {
             input.notes.back() = row[file_column] + " line " + std::to_string(problem->line) + ": " + problem->reason;
             say_error(path + " line " + std::to_string(problem->line) + ": " + problem->reason);
             ++without;
@@ -125,8 +128,8 @@ int report(const std::string& dir) {
 
     const std::string page_path = joined(dir, std::string(page_name));
     if (const auto error = write_file_atomically(page_path, report_html(input, "adductprep " ADDUCTPREP_VERSION))) {
-        say_error(error->message);
-        return error->status;
+        say_error(error->reason);
+        return exit_status(error->kind);
     }
     std::string summary = "wrote " + page_path + ": " + std::to_string(input.manifest.rows.size()) + " row(s), " +
                           std::to_string(with_geometry) + " in 3D, " + std::to_string(refused) + " refused";
@@ -144,7 +147,7 @@ int report(const std::string& dir) {
 int run_report(int argc, char** argv) {
     std::optional<std::string> dir;
     const CommandLine line{
-        .head = "adductprep report: ",
+        .head = command_head,
         .usage = "adductprep report [DIR], or adductprep report --help",
         .help = report_usage,
         .operand = one_folder(dir),

@@ -151,7 +151,10 @@ struct ScanOptions {
     std::int32_t jobs = 0;              // 0: one per processor
 };
 
-void say_error(std::string_view message) { say_error_line("adductprep scan: ", message); }
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("scan");
+
+void say_error(std::string_view message) { say_error_line(command_head, message); }
 
 // ---- options --------------------------------------------------------------
 
@@ -285,7 +288,7 @@ std::optional<std::string> set_value(ScanOptions& options, std::string_view name
 // The options of scan, walked by the command line's rules.
 CommandLine scan_command_line(ScanOptions& options) {
     CommandLine line{
-        .head = "adductprep scan: ",
+        .head = command_head,
         .usage = "adductprep scan [options] FILE..., or adductprep scan --help",
         .help = scan_usage,
         .options = {{"--anions", "", false, setting(options.choices.anions)},
@@ -568,12 +571,12 @@ bool commit(Scan& scan) {
     if (scan.batch.staged.empty()) return true;
     HeldLock held;
     if (const auto error = take_lock(lock_path(scan.options.folder), held.lock)) {
-        say_error(error->message);
+        say_error(error->reason);
         return false;
     }
     if (!settle_rewrites(scan)) return false;
     if (const auto error = commit_files(scan.batch)) {
-        say_error(error->message);
+        say_error(error->reason);
         return false;
     }
     return true;
@@ -583,7 +586,7 @@ bool commit(Scan& scan) {
 bool store(Scan& scan, JobText job) {
     if (!job.content.empty() && !scan.options.dry_run) {
         if (const auto error = stage_file(scan.batch, job.row.file, job.content)) {
-            say_error(error->message);
+            say_error(error->reason);
             return false;
         }
         scan.staged_jobs[scan.batch.staged.back().second] = {job.row.file, job.row.job_sha256};
@@ -733,7 +736,7 @@ std::variant<std::vector<ManifestRow>, int> earlier_rows(const ScanOptions& opti
         return status_file_error;
     }
     auto parsed = parse_manifest(std::get<std::string>(text));
-    if (const auto* problem = std::get_if<ManifestError>(&parsed)) {
+    if (const auto* problem = std::get_if<Error>(&parsed)) {
         if (options.force) return std::vector<ManifestRow>{};
         say_error("'" + path + "' is not a manifest of adductprep (line " + std::to_string(problem->line) + ": " +
                   problem->reason + "); it is left as it was and nothing is written: move it away, or give --force "
@@ -748,14 +751,14 @@ std::variant<std::vector<ManifestRow>, int> earlier_rows(const ScanOptions& opti
 int write_merged_manifest(const ScanOptions& options, ScanRows& rows) {
     HeldLock held;
     if (const auto error = take_lock(lock_path(options.folder), held.lock)) {
-        say_error(error->message);
-        return error->status;
+        say_error(error->reason);
+        return exit_status(error->kind);
     }
     auto earlier = earlier_rows(options);
     if (const int* status = std::get_if<int>(&earlier)) return *status;
     if (const auto error = write_merged_rows(rows, options.folder + "/manifest.csv",
                                              std::get<std::vector<ManifestRow>>(std::move(earlier)))) {
-        say_error(error->message);
+        say_error(error->reason);
         return status_file_error;
     }
     return status_ok;
@@ -770,7 +773,7 @@ std::variant<std::pair<ScanChoices, std::string>, std::string> molecule_choices(
     const std::string where =
         "'" + shown + "', the molecule from line " + std::to_string(read_molecule.first_line) + ": ";
     auto keys = read_comment_keys(read_molecule.title);
-    if (const auto* error = std::get_if<CommentKeyError>(&keys)) return where + error->reason;
+    if (const auto* error = std::get_if<Error>(&keys)) return where + error->reason;
     auto& read = std::get<CommentKeys>(keys);
     ScanChoices choices = options.choices;
     if (read.sites && set_sites(choices, *read.sites)) {
@@ -818,7 +821,7 @@ int scan_all(const ScanOptions& options) {
         }
         MoleculeFile file = format->read(shown, std::get<0>(content));
         if (file.error) {
-            say_error(*file.error);
+            say_error(file.error->reason);
             status = status_unreadable_molecule;
             continue;
         }
@@ -841,7 +844,7 @@ int scan_all(const ScanOptions& options) {
         // scan's files and an earlier one's: the marker says so to collect
         // and submit, and goes when the scan ends cleanly.
         if (const auto error = write_file_atomically(marker_path(options), scan_marker_text())) {
-            say_error(error->message);
+            say_error(error->reason);
             return status_file_error;
         }
     }

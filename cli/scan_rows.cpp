@@ -129,7 +129,7 @@ bool finish_rows_on_standard_output(ScanRows& rows) {
     return rows.error == 0;
 }
 
-std::optional<FileError> write_merged_rows(ScanRows& rows, const std::string& path, std::vector<ManifestRow> earlier) {
+std::optional<Error> write_merged_rows(ScanRows& rows, const std::string& path, std::vector<ManifestRow> earlier) {
     flush(rows);
     ReplacedFile file;
     if (auto error = start_replacing(path, file)) return error;

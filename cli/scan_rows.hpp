@@ -38,7 +38,7 @@ bool finish_rows_on_standard_output(ScanRows& rows);
 // a request asked again takes its earlier row's place, new ones follow in
 // the order asked), through start_replacing and finish_replacing. The
 // earlier rows are held; the new ones are read back from the file.
-std::optional<FileError> write_merged_rows(ScanRows& rows, const std::string& path, std::vector<ManifestRow> earlier);
+std::optional<Error> write_merged_rows(ScanRows& rows, const std::string& path, std::vector<ManifestRow> earlier);
 
 // Closes the temporary file.
 void close_rows(ScanRows& rows);

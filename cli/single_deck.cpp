@@ -47,7 +47,7 @@ std::string write_job_file(Io& io, const Deck& deck, const Outcome& outcome) {
 }
 
 void report_line(Sink& err, std::string_view line) {
-    err.text += "adductprep: ";
+    err.text += message_head().view();
     err.text += line;
     err.text += '\n';
 }
@@ -149,7 +149,7 @@ void run_deck(Io& io, const RunOptions& options) {
     std::string path;
     try {
         path = write_job_file(io, input.deck, outcome);
-    } catch (const Stop&) {
+    } catch (const Error&) {
         // The diagnostic is out; say what would have been written.
         if (options.verbose) report_line(io.err, built_line(request, outcome) + ", job file not written");
         throw;
@@ -162,15 +162,14 @@ void run_deck(Io& io, const RunOptions& options) {
 int run(Io& io, const RunOptions& options) {
     try {
         run_deck(io, options);
-    } catch (const InputError& error) {
-        io.err.text += "adductprep: " + error.message + "\n";
-        return error.status;
-    } catch (const Stop& stop) {
-        return stop.status;
+    } catch (const Error& error) {
+        if (!error.reported) report_line(io.err, error.reason);
+        return exit_status(error.kind);
     } catch (const std::bad_alloc&) {
         // The message goes into room the sink reserved, without allocating.
         remove_pending_temporary();
-        io.err.text.append("adductprep: out of memory (error 71)\n");
+        io.err.text.append(message_head().view());
+        io.err.text.append("out of memory (error 71)\n");
         return status_out_of_memory;
     }
     return status_ok;

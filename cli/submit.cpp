@@ -85,11 +85,14 @@ struct SubmitArguments {
     bool mixed_settings = false;
 };
 
-// A failure: one line for standard error and the exit status.
-struct Failure {
-    int status;
-    std::string message;
-};
+// Before every message of the command, the usage errors' too.
+constexpr MessageHead command_head = message_head("submit");
+
+// A failure: its reason is the one line for standard error, its kind gives
+// the exit status.
+using Failure = Error;
+
+Error failure(ErrorKind kind, std::string message) { return Error{0, std::move(message), kind}; }
 
 bool made_of(std::string_view text, std::string_view allowed_punctuation) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
@@ -132,7 +135,7 @@ std::optional<std::string> set_option(SubmitArguments& arguments, std::string_vi
     SlurmOptions& slurm = arguments.slurm;
     if (name == "--program") {
         auto words = split_command(value);
-        if (const auto* problem = std::get_if<CommandProblem>(&words)) {
+        if (const auto* problem = std::get_if<Error>(&words)) {
             return "--program '" + on_one_line(value) + "': " + problem->reason +
                    "; give the program and its arguments only, and lines such as 'module load g16' "
                    "or 'export NAME=value' with --setup LINE";
@@ -193,11 +196,11 @@ std::string row_place(std::size_t row, const std::string& manifest_path) {
 std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string& path) {
     auto text = read_whole_file(path);
     if (const int* error = std::get_if<int>(&text)) {
-        return Failure{status_bad_manifest, "can not read '" + path + "': " + std::strerror(*error)};
+        return failure(ErrorKind::unreadable_input, "can not read '" + path + "': " + std::strerror(*error));
     }
     auto rows = parse_manifest(std::get<std::string>(text));
-    if (const auto* problem = std::get_if<ManifestError>(&rows)) {
-        return Failure{status_bad_manifest, path + ", line " + decimal(problem->line) + ": " + problem->reason};
+    if (const auto* problem = std::get_if<Error>(&rows)) {
+        return failure(ErrorKind::unreadable_input, path + ", line " + decimal(problem->line) + ": " + problem->reason);
     }
     return std::get<std::vector<ManifestRow>>(std::move(rows));
 }
@@ -213,10 +216,9 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
         const std::string path = in_folder(folder, stem + std::string(extension));
         std::vector<char> buffer;
         auto read = read_output_log_file(path, buffer);
-        if (const auto* error = std::get_if<OutputFileError>(&read)) {
-            if (error->error == ENOENT) continue;
-            return Failure{status_bad_manifest, "can not read '" + path + "': " +
-                                                    (error->not_regular ? "not a regular file" : std::strerror(error->error))};
+        if (const auto* error = std::get_if<Error>(&read)) {
+            if (error->system_error == ENOENT) continue;
+            return failure(ErrorKind::unreadable_input, "can not read '" + path + "': " + error->reason);
         }
         return all_jobs_finished(std::get<OutputLog>(read), job_program.job_count);
     }
@@ -233,11 +235,11 @@ std::variant<Selection, Failure> select_unfinished(const std::string& folder, co
         ++selection.written;
         const FoundOutput found = find_job_output(folder, row);
         if (found.problem == status_missing_job_file) {
-            return Failure{status_bad_manifest, found.message + " (" + row_place(i, manifest_path) +
-                                                    "): scan the molecule again, or delete the row"};
+            return failure(ErrorKind::unreadable_input, found.message + " (" + row_place(i, manifest_path) +
+                                                            "): scan the molecule again, or delete the row");
         }
         if (found.changed_job) {
-            return Failure{status_bad_manifest, row_place(i, manifest_path) + ": " + found.message};
+            return failure(ErrorKind::unreadable_input, row_place(i, manifest_path) + ": " + found.message);
         }
         if (found.problem == status_stale) {
             ++selection.stale;
@@ -262,11 +264,13 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
         const std::string path = in_folder(folder, job);
         auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
-            return Failure{status_bad_manifest, "can not read job file '" + path + "': " + std::strerror(*error)};
+            return failure(ErrorKind::unreadable_input,
+                           "can not read job file '" + path + "': " + std::strerror(*error));
         }
         auto resources = default_program().read_resources(std::get<std::string>(text));
-        if (const auto* problem = std::get_if<JobFileProblem>(&resources)) {
-            return Failure{status_bad_manifest, path + ", line " + decimal(problem->line) + ": " + problem->reason};
+        if (const auto* problem = std::get_if<Error>(&resources)) {
+            return failure(ErrorKind::unreadable_input,
+                           path + ", line " + decimal(problem->line) + ": " + problem->reason);
         }
         const auto& asked = std::get<JobResources>(resources);
         most.cpus = std::max(most.cpus, asked.cpus);
@@ -290,7 +294,7 @@ std::optional<Failure> fill_resources(SubmitArguments& arguments, const std::vec
 std::variant<std::string, Failure> absolute_folder(const std::string& folder) {
     std::array<char, PATH_MAX> resolved{};
     if (::realpath(folder.c_str(), resolved.data()) == nullptr) {
-        return Failure{status_bad_manifest, "can not find folder '" + folder + "': " + std::strerror(errno)};
+        return failure(ErrorKind::unreadable_input, "can not find folder '" + folder + "': " + std::strerror(errno));
     }
     return std::string(resolved.data());
 }
@@ -350,18 +354,18 @@ std::variant<std::set<std::string>, Failure> queued_jobs(const SubmitArguments& 
         {"squeue", "-h", "--name=" + arguments.slurm.job_name, "-o", std::string(squeue_format)}, "");
     if (answer.end == ChildEnd::not_started && answer.code == ENOENT) return queued;
     if (!succeeded(answer)) {
-        return Failure{status_sbatch_unavailable,
+        return failure(ErrorKind::program_missing,
                        "squeue failed (" +
                            how_it_ended(answer) +
                            "): can not tell which jobs of " + arguments.folder +
-                           " are still queued or running; nothing submitted"};
+                           " are still queued or running; nothing submitted");
     }
     for (const std::size_t line : queued_lines(answer.output)) {
         if (line < 1 || line > listed.size()) {
-            return Failure{status_sbatch_unavailable,
+            return failure(ErrorKind::program_missing,
                            "squeue shows task " + decimal(static_cast<long long>(line)) + " of " +
                                arguments.slurm.job_name + " queued or running, but " + arguments.folder +
-                               "/jobs.list has no such line; wait for it to end or scancel it"};
+                               "/jobs.list has no such line; wait for it to end or scancel it");
         }
         queued.insert(listed[line - 1]);
     }
@@ -370,7 +374,7 @@ std::variant<std::set<std::string>, Failure> queued_jobs(const SubmitArguments& 
 
 std::optional<Failure> say(std::string_view text) {
     if (write_text(STDOUT_FILENO, text)) return std::nullopt;
-    return Failure{status_file_error, std::string("can not write standard output: ") + std::strerror(errno)};
+    return failure(ErrorKind::file, std::string("can not write standard output: ") + std::strerror(errno));
 }
 
 // A folder whose last scan did not finish (looked at before the manifest,
@@ -379,7 +383,7 @@ std::optional<Failure> say(std::string_view text) {
 std::optional<Failure> unfinished_scan_failure(const SubmitArguments& arguments) {
     struct stat info {};
     if (::lstat(in_folder(arguments.folder, std::string(scan_marker_name)).c_str(), &info) == 0)
-        return Failure{status_bad_manifest, interrupted_scan_message(arguments.folder)};
+        return failure(ErrorKind::unreadable_input, interrupted_scan_message(arguments.folder));
     return std::nullopt;
 }
 
@@ -387,7 +391,8 @@ std::optional<Failure> mixed_settings_failure(const SubmitArguments& arguments, 
                                               const std::string& manifest_path) {
     if (arguments.mixed_settings) return std::nullopt;
     if (const auto problem = mixed_settings_problem(rows))
-        return Failure{status_bad_manifest, manifest_path + " " + *problem + "; give --mixed-settings to run them in one array"};
+        return failure(ErrorKind::unreadable_input,
+                       manifest_path + " " + *problem + "; give --mixed-settings to run them in one array");
     return std::nullopt;
 }
 
@@ -433,7 +438,7 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
     const std::string script_path = arguments.folder + "/jobs.sbatch";
     for (const auto& [path, text] : {std::pair{list_path, jobs_list_text(listed)},
                                      std::pair{script_path, sbatch_script_text(arguments.slurm, parts.front().size)}}) {
-        if (auto error = write_file_atomically(path, text)) return Failure{error->status, error->message};
+        if (auto error = write_file_atomically(path, text)) return std::move(*error);
     }
     const std::string count = decimal(static_cast<long long>(selection.to_run.size()));
     const std::string stale =
@@ -453,22 +458,23 @@ std::optional<Failure> submit(SubmitArguments& arguments) {
         const std::string before = submitted.empty() ? "" : "; submitted before it: " + submitted;
         const ChildResult answer = run_child(command, absolute);
         if (answer.end == ChildEnd::not_started) {
-            return Failure{status_sbatch_unavailable, std::string("can not run sbatch: ") + std::strerror(answer.code) +
-                                                          " (is Slurm's sbatch on PATH?)" + before};
+            return failure(ErrorKind::program_missing, std::string("can not run sbatch: ") +
+                                                           std::strerror(answer.code) +
+                                                           " (is Slurm's sbatch on PATH?)" + before);
         }
         if (!succeeded(answer)) {
-            return Failure{status_sbatch_unavailable,
-                           "sbatch refused " + absolute + "/jobs.sbatch (" + how_it_ended(answer) + ")" + before};
+            return failure(ErrorKind::program_missing,
+                           "sbatch refused " + absolute + "/jobs.sbatch (" + how_it_ended(answer) + ")" + before);
         }
         const auto job_id = parsable_job_id(answer.output);
         if (!job_id) {
             // sbatch took the script (it ended well) but said something else
             // than an id: the array may well be queued, and a second submit
             // would run every job twice.
-            return Failure{status_sbatch_unavailable,
+            return failure(ErrorKind::program_missing,
                            "sbatch accepted " + absolute + "/jobs.sbatch but its answer holds no job id, so the "
                            "array may be queued all the same: check squeue before submitting again; sbatch said: '" +
-                               on_one_line(answer.output, 2000) + "'" + before};
+                               on_one_line(answer.output, 2000) + "'" + before);
         }
         std::string line = "submitted job array " + *job_id + " (" + decimal(static_cast<long long>(part.size)) +
                            (part.size == 1 ? " task" : " tasks");
@@ -489,7 +495,7 @@ int run_submit(int argc, char** argv) {
     SubmitArguments arguments;
     std::optional<std::string> folder;
     CommandLine line{
-        .head = "adductprep submit: ",
+        .head = command_head,
         .usage = "adductprep submit [options] [DIR], or adductprep submit --help",
         .help = submit_usage,
         .options = {{"--dry-run", "", false, setting(arguments.dry_run)},
@@ -511,8 +517,8 @@ int run_submit(int argc, char** argv) {
     if (folder) arguments.folder = *folder;
     std::optional<Failure> failure = submit(arguments);
     if (!failure) return status_ok;
-    say_error_line("adductprep submit: ", failure->message);
-    return failure->status;
+    say_error_line(command_head, failure->reason);
+    return exit_status(failure->kind);
 }
 
 }  // namespace adductprep

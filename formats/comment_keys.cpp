@@ -22,16 +22,16 @@ std::vector<std::string_view> words_of(std::string_view text) {
 
 }  // namespace
 
-std::variant<CommentKeys, CommentKeyError> read_comment_keys(std::string_view comment) {
+std::variant<CommentKeys, Error> read_comment_keys(std::string_view comment) {
     CommentKeys keys;
     const auto words = words_of(comment);
     // A comment without known keys is kept exactly as it was.
     bool any_key = false;
     for (const std::string_view word : words) {
         if (word.starts_with("sites=")) {
-            if (keys.sites) return CommentKeyError{"sites= is given twice"};
+            if (keys.sites) return Error{.reason = "sites= is given twice"};
             keys.sites = std::string(word.substr(6));
-            if (keys.sites->empty()) return CommentKeyError{"sites= has no value"};
+            if (keys.sites->empty()) return Error{.reason = "sites= has no value"};
             any_key = true;
         }
     }

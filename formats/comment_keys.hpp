@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "formats/error.hpp"
+
 namespace adductprep {
 
 struct CommentKeys {
@@ -18,10 +20,7 @@ struct CommentKeys {
     std::optional<std::string> sites;  // the value of sites=, not yet checked
 };
 
-struct CommentKeyError {
-    std::string reason;  // names the key
-};
-
-std::variant<CommentKeys, CommentKeyError> read_comment_keys(std::string_view comment);
+// The error's reason names the key.
+std::variant<CommentKeys, Error> read_comment_keys(std::string_view comment);
 
 }  // namespace adductprep

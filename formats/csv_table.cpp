@@ -15,7 +15,7 @@ bool at_line_end(const Reader& r) {
            (r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n');
 }
 
-std::variant<std::vector<std::string>, CsvProblem> read_record(Reader& r) {
+std::variant<std::vector<std::string>, Error> read_record(Reader& r) {
     std::vector<std::string> fields;
     const long first_line = r.line;
     for (;;) {
@@ -23,7 +23,7 @@ std::variant<std::vector<std::string>, CsvProblem> read_record(Reader& r) {
         if (r.at < r.text.size() && r.text[r.at] == '"') {
             ++r.at;
             for (;;) {
-                if (r.at == r.text.size()) return CsvProblem{first_line, "a quoted field is not closed"};
+                if (r.at == r.text.size()) return Error{first_line, "a quoted field is not closed"};
                 const char c = r.text[r.at++];
                 if (c == '"') {
                     if (r.at < r.text.size() && r.text[r.at] == '"') {
@@ -37,10 +37,10 @@ std::variant<std::vector<std::string>, CsvProblem> read_record(Reader& r) {
                 field += c;
             }
             if (!at_line_end(r) && r.text[r.at] != ',')
-                return CsvProblem{r.line, "text after the closing quotation mark of a field"};
+                return Error{r.line, "text after the closing quotation mark of a field"};
         } else {
             while (!at_line_end(r) && r.text[r.at] != ',') {
-                if (r.text[r.at] == '"') return CsvProblem{r.line, "a quotation mark inside an unquoted field"};
+                if (r.text[r.at] == '"') return Error{r.line, "a quotation mark inside an unquoted field"};
                 field += r.text[r.at++];
             }
         }
@@ -62,25 +62,25 @@ std::optional<std::size_t> CsvTable::column(std::string_view name) const {
     return std::nullopt;
 }
 
-std::variant<CsvTable, CsvProblem> parse_csv_table(std::string_view text) {
+std::variant<CsvTable, Error> parse_csv_table(std::string_view text) {
     Reader reader{text};
     while (reader.at < text.size() && text[reader.at] == '#') {
         const std::size_t end = text.find('\n', reader.at);
         reader.at = end == std::string_view::npos ? text.size() : end + 1;
         ++reader.line;
     }
-    if (reader.at == text.size()) return CsvProblem{reader.line, "no header line"};
+    if (reader.at == text.size()) return Error{reader.line, "no header line"};
     CsvTable table;
     auto header = read_record(reader);
-    if (auto* problem = std::get_if<CsvProblem>(&header)) return *problem;
+    if (auto* problem = std::get_if<Error>(&header)) return *problem;
     table.header = std::move(std::get<std::vector<std::string>>(header));
     while (reader.at < text.size()) {
         const long line = reader.line;
         auto record = read_record(reader);
-        if (auto* problem = std::get_if<CsvProblem>(&record)) return *problem;
+        if (auto* problem = std::get_if<Error>(&record)) return *problem;
         auto& fields = std::get<std::vector<std::string>>(record);
         if (fields.size() != table.header.size())
-            return CsvProblem{line, std::to_string(fields.size()) + " fields, the header has " +
+            return Error{line, std::to_string(fields.size()) + " fields, the header has " +
                                         std::to_string(table.header.size())};
         table.rows.push_back(std::move(fields));
         table.lines.push_back(line);

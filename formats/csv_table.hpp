@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "formats/error.hpp"
+
 namespace adductprep {
 
 struct CsvTable {
@@ -21,11 +23,6 @@ struct CsvTable {
     std::optional<std::size_t> column(std::string_view name) const;
 };
 
-struct CsvProblem {
-    long line = 0;
-    std::string reason;
-};
-
-std::variant<CsvTable, CsvProblem> parse_csv_table(std::string_view text);
+std::variant<CsvTable, Error> parse_csv_table(std::string_view text);
 
 }  // namespace adductprep

@@ -5,7 +5,7 @@
 #include <new>
 #include <span>
 
-#include "formats/input_error.hpp"
+#include "formats/error.hpp"
 #include "formats/list_read.hpp"
 #include "formats/shown.hpp"
 
@@ -39,9 +39,9 @@ void reserve_atoms(LineSource& input, Molecule& molecule, std::int32_t atom_coun
 
 // What was being read, so that a deck shifted by a line shows as one: a
 // label met where the processor count belongs names both.
-void add_item(InputError& error, std::string_view item) {
-    error.message += " while reading ";
-    error.message += item;
+void add_item(Error& error, std::string_view item) {
+    error.reason += " while reading ";
+    error.reason += item;
 }
 
 // The values the user counts: the atom count, then the eight after the atoms.
@@ -61,7 +61,7 @@ std::string deck_value(std::string_view name, int number) {
 void read_value(LineSource& source, std::initializer_list<Field> fields, std::string_view name, int number) {
     try {
         free_form_read(source, fields);
-    } catch (InputError& error) {
+    } catch (Error& error) {
         add_item(error, deck_value(name, number));
         throw;
     }
@@ -71,7 +71,7 @@ void read_value(LineSource& source, std::initializer_list<Field> fields, std::st
 void read_line(LineSource& source, std::string_view item) {
     try {
         skip_line(source);
-    } catch (InputError& error) {
+    } catch (Error& error) {
         add_item(error, item);
         throw;
     }
@@ -81,9 +81,9 @@ void read_line(LineSource& source, std::string_view item) {
 void read_first_deck_line(LineSource& source) {
     try {
         skip_line(source);
-    } catch (InputError& error) {
-        if (error.status == status_end_of_file) {
-            error.message += ": the 17-line control deck after the molecule is missing";
+    } catch (Error& error) {
+        if (error.kind == ErrorKind::end_of_file) {
+            error.reason += ": the 17-line control deck after the molecule is missing";
         } else {
             add_item(error, "the label before the run mode");
         }
@@ -118,7 +118,7 @@ void read_atoms(LineSource& input, Molecule& molecule, std::int32_t atom_count) 
         Vec3 xyz;
         try {
             read_atom_line(input, std::span<char>(symbol), xyz);
-        } catch (InputError& error) {
+        } catch (Error& error) {
             add_item(error, "atom " + decimal(i + 1) + " of " + decimal(atom_count));
             throw;
         }

@@ -33,9 +33,10 @@ struct Input {
     std::vector<std::string> warnings;
 };
 
-// Reads the molecule and the deck; unreadable input throws InputError, its
-// message ending in what was being read ("while reading the processor count
-// (deck value 8 of 9)", "while reading atom 12 of 12").
+// Reads the molecule and the deck; unreadable input throws an Error
+// (formats/error.hpp), its reason the whole message, ending in what was
+// being read ("while reading the processor count (deck value 8 of 9)",
+// "while reading atom 12 of 12").
 Input read_input(LineSource& input);
 
 // What the deck asks of the chemistry.

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "formats/input_error.hpp"
+#include "formats/error.hpp"
 
 namespace adductprep {
 
@@ -114,11 +114,14 @@ struct Cursor {
 [[noreturn]] void fail_value(Cursor& cursor, Parse problem, std::string_view token, std::string_view kind) {
     const std::string where = "standard input, line " + std::to_string(cursor.input.lines_read) + ": ";
     if (problem == Parse::range) {
-        throw InputError{status_conversion_error, "input conversion error on " + where + shown(token) +
-                                                      " does not fit " + std::string(kind) + " (error 64)"};
+        throw Error{cursor.input.lines_read,
+                    "input conversion error on " + where + shown(token) + " does not fit " + std::string(kind) +
+                        " (error 64)",
+                    ErrorKind::conversion, "standard input"};
     }
-    throw InputError{status_syntax_error,
-                     "syntax error on " + where + shown(token) + " is not " + std::string(kind) + " (error 59)"};
+    throw Error{cursor.input.lines_read,
+                "syntax error on " + where + shown(token) + " is not " + std::string(kind) + " (error 59)",
+                ErrorKind::syntax, "standard input"};
 }
 
 void next_line_or_fail(Cursor& cursor) {
@@ -126,10 +129,13 @@ void next_line_or_fail(Cursor& cursor) {
     if (!line) {
         const std::string after = std::to_string(cursor.input.lines_read);
         if (const int error = cursor.input.read_error; error != 0) {
-            throw InputError{status_read_error, "read error on standard input after line " + after + ": " +
-                                                    std::strerror(error) + " (error 74)"};
+            throw Error{cursor.input.lines_read,
+                        "read error on standard input after line " + after + ": " + std::strerror(error) +
+                            " (error 74)",
+                        ErrorKind::file, "standard input", error};
         }
-        throw InputError{status_end_of_file, "end of file on standard input after line " + after + " (error 24)"};
+        throw Error{cursor.input.lines_read, "end of file on standard input after line " + after + " (error 24)",
+                    ErrorKind::end_of_file, "standard input"};
     }
     cursor.line = *line;
     cursor.at = 0;
@@ -138,9 +144,10 @@ void next_line_or_fail(Cursor& cursor) {
 
 // The read needs more of a line than the part that is kept.
 [[noreturn]] void fail_long_line(const Cursor& cursor) {
-    throw InputError{status_syntax_error, "syntax error on standard input, line " +
-                                              std::to_string(cursor.input.lines_read) + ": a value beyond the first " +
-                                              std::to_string(line_limit) + " bytes of the line (error 59)"};
+    throw Error{cursor.input.lines_read,
+                "syntax error on standard input, line " + std::to_string(cursor.input.lines_read) +
+                    ": a value beyond the first " + std::to_string(line_limit) + " bytes of the line (error 59)",
+                ErrorKind::syntax, "standard input"};
 }
 
 // True at the end of the line; a cut line has no end the read may see.

@@ -18,8 +18,9 @@ using Field = std::variant<std::int32_t*, double*, std::span<char>>;
 // One read statement. It starts on the next unread line; with no fields it
 // consumes exactly one line; otherwise it takes lines until every field has a
 // value or a slash ends it, and drops the rest of the line of its last value.
-// A field whose value is null keeps what it held. End of input throws
-// InputError with status 24, a malformed value 59, a value out of range 64.
+// A field whose value is null keeps what it held. End of input throws an
+// Error of kind end_of_file, a malformed value syntax, a value out of range
+// conversion.
 void free_form_read(LineSource& input, std::span<const Field> fields);
 
 inline void free_form_read(LineSource& input, std::initializer_list<Field> fields) {

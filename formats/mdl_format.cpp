@@ -23,7 +23,7 @@ struct RecordReader {
     long first_line = 0;
 
     [[noreturn]] void fail(std::string what) const {
-        throw ReadFailure{lines.number, false, record_text(record) + std::move(what)};
+        throw Error{lines.number, record_text(record) + std::move(what)};
     }
 
     // The next line of the record; the end of the file, "$$$$" or "M  END"
@@ -31,9 +31,10 @@ struct RecordReader {
     std::string_view line_for(const std::string& expected) {
         const auto line = take_line(lines);
         if (!line) {
-            throw ReadFailure{lines.number, true,
-                              record_text(record) + expected + " is missing (the record starts on line " +
-                                  decimal(first_line) + ")"};
+            throw Error{lines.number,
+                        record_text(record) + expected + " is missing (the record starts on line " +
+                            decimal(first_line) + ")",
+                        ErrorKind::end_of_file};
         }
         if (ends_record(*line) || ends_connection_table(*line)) {
             fail("expected " + expected + ", found " + found(*line) + ": the record is cut short");
@@ -108,9 +109,10 @@ void read_v2000(RecordReader& reader, std::string_view counts, ReadMolecule& rea
     for (;;) {
         const auto line = take_line(reader.lines);
         if (!line) {
-            throw ReadFailure{reader.lines.number, true,
-                              record_text(reader.record) + "'M  END' is missing (the record starts on line " +
-                                  decimal(reader.first_line) + ")"};
+            throw Error{reader.lines.number,
+                        record_text(reader.record) + "'M  END' is missing (the record starts on line " +
+                            decimal(reader.first_line) + ")",
+                        ErrorKind::end_of_file};
         }
         if (ends_connection_table(*line)) break;
         if (ends_record(*line)) reader.fail("'$$$$' before 'M  END': the record is cut short");
@@ -118,8 +120,9 @@ void read_v2000(RecordReader& reader, std::string_view counts, ReadMolecule& rea
             // An atom alias or a group abbreviation: its text, whatever it
             // says, is the next line.
             if (!take_line(reader.lines)) {
-                throw ReadFailure{reader.lines.number, true,
-                                  record_text(reader.record) + "the text of the line before is missing"};
+                throw Error{reader.lines.number,
+                            record_text(reader.record) + "the text of the line before is missing",
+                            ErrorKind::end_of_file};
             }
         } else if (starts_with(*line, "M  CHG")) {
             const std::vector<std::string_view> fields = blank_separated(line->substr(6));
@@ -233,9 +236,10 @@ void read_v3000(RecordReader& reader, ReadMolecule& read) {
     for (;;) {
         const auto line = take_line(reader.lines);
         if (!line) {
-            throw ReadFailure{reader.lines.number, true,
-                              record_text(reader.record) + "'M  END' is missing (the record starts on line " +
-                                  decimal(reader.first_line) + ")"};
+            throw Error{reader.lines.number,
+                        record_text(reader.record) + "'M  END' is missing (the record starts on line " +
+                            decimal(reader.first_line) + ")",
+                        ErrorKind::end_of_file};
         }
         if (ends_connection_table(*line)) break;
         if (ends_record(*line)) reader.fail("'$$$$' before 'M  END': the record is cut short");
@@ -271,13 +275,15 @@ MoleculeFile read_records(std::string_view name, std::string_view text, std::str
     int record = 0;
     try {
         while (!only_blanks_left(lines)) file.molecules.push_back(read_record(lines, ++record));
-    } catch (const ReadFailure& failure) {
+    } catch (const Error& failure) {
         file.molecules.clear();
-        file.error = failure_message(name, label, failure);
+        file.error = Error{failure.line, failure_message(name, label, failure), ErrorKind::unreadable_input,
+                           std::string(name)};
         return file;
     }
     if (file.molecules.empty()) {
-        file.error = quoted_name(name) + ": no molecule in the file (read as " + std::string(label) + ")";
+        file.error = Error{0, quoted_name(name) + ": no molecule in the file (read as " + std::string(label) + ")",
+                           ErrorKind::unreadable_input, std::string(name)};
     }
     return file;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chem/molecule.hpp"
+#include "formats/error.hpp"
 
 namespace adductprep {
 
@@ -26,7 +27,8 @@ struct ReadMolecule {
 
 struct MoleculeFile {
     std::vector<ReadMolecule> molecules;
-    std::optional<std::string> error;  // set: no molecules
+    // Set: no molecules. Its reason is the whole message, its input the file.
+    std::optional<Error> error;
 };
 
 // `name` is the file as the messages call it; `text` its whole content.

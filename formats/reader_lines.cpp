@@ -81,14 +81,14 @@ Symbol symbol_of_number(int number) {
     return symbol;
 }
 
-std::string failure_message(std::string_view name, std::string_view label, const ReadFailure& failure) {
+std::string failure_message(std::string_view name, std::string_view label, const Error& failure) {
     std::string file = escaped(name);
     file.insert(file.begin(), '\'');
     file += '\'';
-    const std::string where = failure.at_end
+    const std::string where = failure.kind == ErrorKind::end_of_file
                                   ? "end of file on " + file + " after line " + decimal(failure.line)
                                   : file + ", line " + decimal(failure.line);
-    return where + " (read as " + std::string(label) + "): " + failure.what;
+    return where + " (read as " + std::string(label) + "): " + failure.reason;
 }
 
 std::string quoted_name(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chem/molecule.hpp"
+#include "formats/error.hpp"
 
 namespace adductprep {
 
@@ -40,17 +41,13 @@ std::optional<std::int64_t> strict_integer(std::string_view field);
 // The symbol a molecule keeps for atomic number `number` (1 to 118), blank-padded.
 Symbol symbol_of_number(int number);
 
-// Where and why a file did not read; the readers throw it and turn it into
-// their message at the top.
-struct ReadFailure {
-    long line = 0;        // 1-based; with `at_end`, the last line there was
-    bool at_end = false;  // the file ended where more was expected
-    std::string what;     // what was expected, and what was found
-};
-
-// "'x.sdf', line 4 (read as SDF): <what>", or "end of file on 'x.sdf' after
-// line 9 (read as SDF): <what>".
-std::string failure_message(std::string_view name, std::string_view label, const ReadFailure& failure);
+// Where and why a file did not read: the readers throw an Error with the
+// line (1-based; the last line there was when the file ended where more was
+// expected, kind end_of_file) and as reason what was expected and what was
+// found, and turn it into their message at the top:
+// "'x.sdf', line 4 (read as SDF): <reason>", or "end of file on 'x.sdf' after
+// line 9 (read as SDF): <reason>".
+std::string failure_message(std::string_view name, std::string_view label, const Error& failure);
 
 // The file's name in apostrophes, control bytes escaped.
 std::string quoted_name(std::string_view name);

@@ -45,28 +45,28 @@ void read_atom(Molecule& molecule, std::string_view line, long line_number, std:
     const std::string which = "atom " + decimal(atom) + " of " + decimal(count) + ": ";
     const std::vector<std::string_view> fields = blank_separated(line);
     if (fields.empty()) {
-        throw ReadFailure{line_number, false, which + "expected an element and x, y, z, found an empty line"};
+        throw Error{line_number, which + "expected an element and x, y, z, found an empty line"};
     }
     const int number = element_number(fields[0]);
     if (number == 0) {
-        throw ReadFailure{line_number, false,
-                          which + "expected an element symbol or atomic number, found " + found(fields[0]) +
-                              deck_hint(fields[0])};
+        throw Error{line_number,
+                    which + "expected an element symbol or atomic number, found " + found(fields[0]) +
+                        deck_hint(fields[0])};
     }
     static constexpr std::string_view axes[] = {"x", "y", "z"};
     double xyz[3] = {};
     for (std::size_t k = 0; k < 3; ++k) {
         if (k + 1 >= fields.size()) {
-            throw ReadFailure{line_number, false,
-                              which + "expected x, y and z after the element, found " +
-                                  (k == 0 ? std::string("none") : "only " + std::string(k == 1 ? "x" : "x and y"))};
+            throw Error{line_number,
+                        which + "expected x, y and z after the element, found " +
+                            (k == 0 ? std::string("none") : "only " + std::string(k == 1 ? "x" : "x and y"))};
         }
         const std::string_view field = fields[k + 1];
         const auto value = strict_number(field);
         if (!value) {
-            throw ReadFailure{line_number, false,
-                              which + "expected a number for " + std::string(axes[k]) + ", found " + found(field) +
-                                  deck_hint(field)};
+            throw Error{line_number,
+                        which + "expected a number for " + std::string(axes[k]) + ", found " + found(field) +
+                            deck_hint(field)};
         }
         xyz[k] = *value;
     }
@@ -101,11 +101,11 @@ std::int32_t comment_charge(std::string_view comment, long line_number) {
         const auto number = strict_integer(value);
         if (!number || *number < std::numeric_limits<std::int32_t>::min() / 2 ||
             *number > std::numeric_limits<std::int32_t>::max() / 2) {
-            throw ReadFailure{line_number, false,
-                              "the comment line's charge= wants a whole number, found " + found(value)};
+            throw Error{line_number,
+                        "the comment line's charge= wants a whole number, found " + found(value)};
         }
         if (charge && *charge != *number) {
-            throw ReadFailure{line_number, false, "the comment line gives charge= twice, with different values"};
+            throw Error{line_number, "the comment line gives charge= twice, with different values"};
         }
         charge = static_cast<std::int32_t>(*number);
     }
@@ -122,30 +122,32 @@ ReadMolecule read_molecule(TextLines& lines) {
     const std::vector<std::string_view> fields = blank_separated(count_line);
     const auto count = fields.size() == 1 ? strict_integer(fields[0]) : std::nullopt;
     if (!count) {
-        throw ReadFailure{lines.number, false,
-                          "expected the atom count, a whole number alone on the line, found " +
-                              found(trimmed_blanks(count_line))};
+        throw Error{lines.number,
+                    "expected the atom count, a whole number alone on the line, found " +
+                        found(trimmed_blanks(count_line))};
     }
     if (*count < 1) {
-        throw ReadFailure{lines.number, false, "the atom count " + decimal(*count) + " is not positive"};
+        throw Error{lines.number, "the atom count " + decimal(*count) + " is not positive"};
     }
     if (*count > std::numeric_limits<std::int32_t>::max()) {
-        throw ReadFailure{lines.number, false, "the atom count " + decimal(*count) + " is too large"};
+        throw Error{lines.number, "the atom count " + decimal(*count) + " is too large"};
     }
     const auto comment = take_line(lines);
     if (!comment) {
-        throw ReadFailure{lines.number, true,
-                          "the comment line after the atom count on line " + decimal(read.first_line) +
-                              " is missing"};
+        throw Error{lines.number,
+                    "the comment line after the atom count on line " + decimal(read.first_line) +
+                        " is missing",
+                    ErrorKind::end_of_file};
     }
     read.title = std::string(trimmed_blanks(*comment));
     read.charge = comment_charge(*comment, lines.number);
     for (std::int64_t atom = 1; atom <= *count; ++atom) {
         const auto line = take_line(lines);
         if (!line) {
-            throw ReadFailure{lines.number, true,
-                              "atom " + decimal(atom) + " of " + decimal(*count) + " is missing (count on line " +
-                                  decimal(read.first_line) + ")"};
+            throw Error{lines.number,
+                        "atom " + decimal(atom) + " of " + decimal(*count) + " is missing (count on line " +
+                            decimal(read.first_line) + ")",
+                        ErrorKind::end_of_file};
         }
         read_atom(read.molecule, *line, lines.number, atom, *count);
     }
@@ -159,12 +161,16 @@ MoleculeFile read_xyz(std::string_view name, std::string_view text) {
     TextLines lines{text};
     try {
         while (!only_blanks_left(lines)) file.molecules.push_back(read_molecule(lines));
-    } catch (const ReadFailure& failure) {
+    } catch (const Error& failure) {
         file.molecules.clear();
-        file.error = failure_message(name, label, failure);
+        file.error = Error{failure.line, failure_message(name, label, failure), ErrorKind::unreadable_input,
+                           std::string(name)};
         return file;
     }
-    if (file.molecules.empty()) file.error = quoted_name(name) + ": no molecule in the file (read as XYZ)";
+    if (file.molecules.empty()) {
+        file.error = Error{0, quoted_name(name) + ": no molecule in the file (read as XYZ)", ErrorKind::unreadable_input,
+                           std::string(name)};
+    }
     return file;
 }
 

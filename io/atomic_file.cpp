@@ -104,15 +104,16 @@ void clear_pending() {
 
 // ---- errors ----
 
-int status_for(int error) {
-    if (error == ENOENT || error == ENOTDIR) return status_no_directory;
-    if (error == EACCES || error == EPERM) return status_permission_denied;
-    return status_file_error;
+ErrorKind kind_for(int error) {
+    if (error == ENOENT || error == ENOTDIR) return ErrorKind::no_directory;
+    if (error == EACCES || error == EPERM) return ErrorKind::permission_denied;
+    return ErrorKind::file;
 }
 
-FileError file_error(const std::string& path, std::string_view what, int error) {
-    return FileError{status_for(error),
-                     "can not " + std::string(what) + " '" + escape_control_bytes(path) + "': " + std::strerror(error)};
+// The reason is the whole message: it names the path and the system's reason.
+Error file_error(const std::string& path, std::string_view what, int error) {
+    return Error{0, "can not " + std::string(what) + " '" + escape_control_bytes(path) + "': " + std::strerror(error),
+                 kind_for(error), path, error};
 }
 
 // ---- what is at the name ----
@@ -127,7 +128,7 @@ bool names_own_stream(const std::string& path) {
 bool is_stream(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 // Decides how `path` is written; an error for a name that must not be.
-std::optional<FileError> classify(const std::string& path, Target& target, struct stat& existing) {
+std::optional<Error> classify(const std::string& path, Target& target, struct stat& existing) {
     if (path.empty()) return file_error(path, "create", ENOENT);
     if (path.back() == '/') return file_error(path, "create", EISDIR);
     if (::lstat(path.c_str(), &existing) != 0) {
@@ -194,7 +195,7 @@ std::string temporary_name(const std::string& path) {
     return path.substr(0, base) + "." + path.substr(base) + "." + random_suffix();
 }
 
-std::optional<FileError> create_temporary(ReplacedFile& file) {
+std::optional<Error> create_temporary(ReplacedFile& file) {
     install_cleanup_handlers();
     const SignalsBlocked blocked;
     std::string name;
@@ -214,7 +215,7 @@ void close_and_remove_temporary(ReplacedFile& file) {
     clear_pending();
 }
 
-std::optional<FileError> finish_direct(ReplacedFile& file, int write_error) {
+std::optional<Error> finish_direct(ReplacedFile& file, int write_error) {
     if (::close(file.fd) != 0 && write_error == 0) write_error = errno;
     file.fd = -1;
     if (write_error != 0) return file_error(file.path, "write", write_error);
@@ -283,7 +284,7 @@ void close_and_remove(int fd, const std::string& name) {
     if (!name.empty()) ::unlink(name.c_str());
 }
 
-std::optional<FileError> start_replacing(const std::string& path, ReplacedFile& file) {
+std::optional<Error> start_replacing(const std::string& path, ReplacedFile& file) {
     file = ReplacedFile{};
     file.path = path;
     Target target = Target::new_file;
@@ -301,7 +302,7 @@ std::optional<FileError> start_replacing(const std::string& path, ReplacedFile& 
     return create_temporary(file);
 }
 
-std::optional<FileError> finish_replacing(ReplacedFile& file, int write_error) {
+std::optional<Error> finish_replacing(ReplacedFile& file, int write_error) {
     if (file.temporary.empty()) return finish_direct(file, write_error);
     const auto give_up = [&](std::string_view what, int error) {
         close_and_remove_temporary(file);
@@ -337,7 +338,7 @@ void remove_pending_temporary() {
     clear_pending();
 }
 
-std::optional<FileError> write_file_atomically(const std::string& path, std::string_view content) {
+std::optional<Error> write_file_atomically(const std::string& path, std::string_view content) {
     ReplacedFile file;
     if (auto error = start_replacing(path, file)) return error;
     int write_error = 0;

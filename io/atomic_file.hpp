@@ -14,12 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace adductprep {
+#include "formats/error.hpp"
 
-struct FileError {
-    int status;           // 29 no such folder, 9 permission denied, 74 anything else
-    std::string message;  // names the path and the system's reason
-};
+namespace adductprep {
 
 // A file being replaced, from start to finish.
 struct ReplacedFile {
@@ -32,12 +29,12 @@ struct ReplacedFile {
 
 // Opens the temporary file (or the device) for `path`. A directory at the
 // name is refused, and so is an existing file this user may not write.
-std::optional<FileError> start_replacing(const std::string& path, ReplacedFile& file);
+std::optional<Error> start_replacing(const std::string& path, ReplacedFile& file);
 
 // Puts the written file in place. `write_error` is the errno of a write that
 // failed (0 when every write went well): then, or when flushing or renaming
 // fails, the temporary is removed and the old file stays.
-std::optional<FileError> finish_replacing(ReplacedFile& file, int write_error);
+std::optional<Error> finish_replacing(ReplacedFile& file, int write_error);
 
 // Gives up: removes the temporary; the old file stays as it was.
 void abandon_replacing(ReplacedFile& file);
@@ -76,6 +73,6 @@ void close_and_remove(int fd, const std::string& name);
 
 // Replaces `path` with `content`; on failure nothing is left behind and the
 // old file, if any, is untouched.
-std::optional<FileError> write_file_atomically(const std::string& path, std::string_view content);
+std::optional<Error> write_file_atomically(const std::string& path, std::string_view content);
 
 }  // namespace adductprep

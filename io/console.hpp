@@ -9,7 +9,8 @@ namespace adductprep {
 // not be written whole (a closed pipe, a full disk); errno then says why.
 bool write_text(int fd, std::string_view text);
 
-// `head` (the program and command, e.g. "adductprep scan: "), `message` and a
+// `head` (the program and command as `message_head` in formats/error.hpp
+// makes it, e.g. "adductprep scan: "), `message` and a
 // line end on standard error. The line is put together without allocating, so
 // that running out of memory can still be reported, and goes out in one
 // write when it fits, so that other writers on the same terminal do not cut it.

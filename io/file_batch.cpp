@@ -14,13 +14,14 @@ namespace adductprep {
 
 namespace {
 
-FileError file_error(const std::string& path, std::string_view what, int error) {
-    return FileError{status_file_error, "can not " + std::string(what) + " '" + path + "': " + std::strerror(error)};
+Error file_error(const std::string& path, std::string_view what, int error) {
+    return Error{0, "can not " + std::string(what) + " '" + path + "': " + std::strerror(error), ErrorKind::file, path,
+                 error};
 }
 
 }  // namespace
 
-std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
+std::optional<Error> stage_file(FileBatch& batch, std::string_view name, std::string_view content) {
     const std::string path = batch.folder + "/" + std::string(name);
     // As for a single file: a file this user may not write is not replaced
     // behind its back.
@@ -47,7 +48,7 @@ std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std
     return std::nullopt;
 }
 
-std::optional<FileError> commit_files(FileBatch& batch) {
+std::optional<Error> commit_files(FileBatch& batch) {
     if (batch.staged.empty()) return std::nullopt;
     const int folder = ::open(batch.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {

@@ -19,11 +19,11 @@ struct FileBatch {
 };
 
 // Writes `content` to a temporary file beside `folder/name`.
-std::optional<FileError> stage_file(FileBatch& batch, std::string_view name, std::string_view content);
+std::optional<Error> stage_file(FileBatch& batch, std::string_view name, std::string_view content);
 
 // Makes the staged files durable and gives them their names; the folder's
 // entries are flushed too. On failure the temporaries are removed.
-std::optional<FileError> commit_files(FileBatch& batch);
+std::optional<Error> commit_files(FileBatch& batch);
 
 // Removes the temporaries of a batch that will not be committed.
 void discard_files(FileBatch& batch);

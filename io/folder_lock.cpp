@@ -12,13 +12,13 @@
 
 namespace adductprep {
 
-std::optional<FileError> take_lock(const std::string& path, FolderLock& lock) {
+std::optional<Error> take_lock(const std::string& path, FolderLock& lock) {
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             const int error = errno;
-            return FileError{error == EACCES ? status_permission_denied : status_file_error,
-                             "can not create the lock file '" + path + "': " + std::strerror(error)};
+            return Error{0, "can not create the lock file '" + path + "': " + std::strerror(error),
+                         error == EACCES ? ErrorKind::permission_denied : ErrorKind::file, path, error};
         }
         int locked = 0;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
@@ -26,7 +26,7 @@ std::optional<FileError> take_lock(const std::string& path, FolderLock& lock) {
         if (locked != 0) {
             const int error = errno;
             ::close(fd);
-            return FileError{status_file_error, "can not lock '" + path + "': " + std::strerror(error)};
+            return Error{0, "can not lock '" + path + "': " + std::strerror(error), ErrorKind::file, path, error};
         }
         // The holder before us removes the file as it lets go: locked, but
         // on a file no longer at the name, we start again.

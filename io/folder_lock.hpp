@@ -18,7 +18,7 @@ struct FolderLock {
 };
 
 // Waits until `path` is locked by this process (created when missing).
-std::optional<FileError> take_lock(const std::string& path, FolderLock& lock);
+std::optional<Error> take_lock(const std::string& path, FolderLock& lock);
 
 // Removes the lock file and releases the lock; nothing when not held.
 void release_lock(FolderLock& lock);

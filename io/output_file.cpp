@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "io/io.hpp"
 #include "io/status.hpp"
@@ -37,12 +38,13 @@ OutputFile open_output_file(Io& io, std::string_view name) {
         for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
             shown.replace(at, 1, "\\0");
         }
-        fail(io.err, status_file_error, "can not create " + quoted(shown) + ": the name holds a NUL byte");
+        fail(io.err,
+             Error{0, "can not create " + quoted(shown) + ": the name holds a NUL byte", ErrorKind::file, file.path});
     }
     if (file.path.starts_with("~/")) {
         if (io.home.empty()) {
-            fail(io.err, status_file_error,
-                 "can not create " + quoted(file.path) + ": HOME is not set");
+            fail(io.err,
+                 Error{0, "can not create " + quoted(file.path) + ": HOME is not set", ErrorKind::file, file.path});
         }
         file.path = io.home + file.path.substr(1);
     }
@@ -50,7 +52,7 @@ OutputFile open_output_file(Io& io, std::string_view name) {
         io.files.erase(file.path);
         return file;
     }
-    if (auto error = start_replacing(file.path, file.target)) fail(io.err, error->status, error->message);
+    if (auto error = start_replacing(file.path, file.target)) fail(io.err, std::move(*error));
     file.sink = sink_to_fd(file.target.fd);
     return file;
 }
@@ -62,7 +64,7 @@ void close_output_file(Io& io, OutputFile& file) {
     }
     flush(file.sink);
     file.sink.fd = -1;
-    if (auto error = finish_replacing(file.target, file.sink.error)) fail(io.err, error->status, error->message);
+    if (auto error = finish_replacing(file.target, file.sink.error)) fail(io.err, std::move(*error));
 }
 
 void abandon_output_file(OutputFile& file) {

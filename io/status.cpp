@@ -1,14 +1,17 @@
 #include "io/status.hpp"
 
+#include <utility>
+
 #include "formats/sink.hpp"
 
 namespace adductprep {
 
-void fail(Sink& err, int status, std::string_view message) {
-    err.text += "adductprep: ";
-    err.text += message;
+void fail(Sink& err, Error error) {
+    err.text += message_head().view();
+    err.text += error.reason;
     err.text += '\n';
-    throw Stop{status};
+    error.reported = true;
+    throw std::move(error);
 }
 
 }  // namespace adductprep

@@ -14,6 +14,7 @@
 
 #include "chem/outcome.hpp"
 #include "chem/vec3.hpp"
+#include "formats/error.hpp"
 #include "formats/sink.hpp"
 // The types of what an output holds (jobs, energies, normal end, the
 // thermochemistry) are still declared beside Gaussian's reader.
@@ -36,11 +37,6 @@ struct JobSettings {
 struct JobResources {
     long cpus = 0;             // 0: no processor count given
     long long memory_mib = 0;  // 0: no memory given; rounded up to whole MiB
-};
-
-struct JobFileProblem {
-    long line = 0;
-    std::string reason;
 };
 
 struct Program {
@@ -67,7 +63,7 @@ struct Program {
     // What an output says about each of its jobs.
     OutputLog (*read_output)(std::string_view text) = nullptr;
     // What a job file (possibly edited by the user) asks for.
-    std::variant<JobResources, JobFileProblem> (*read_resources)(std::string_view job_file_text) = nullptr;
+    std::variant<JobResources, Error> (*read_resources)(std::string_view job_file_text) = nullptr;
 };
 
 }  // namespace adductprep

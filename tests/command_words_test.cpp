@@ -83,9 +83,9 @@ TEST(CommandWords, RefusesWhatOnlyAShellCouldDo) {
     };
     for (const auto& c : cases) {
         const auto split = split_command(c.command);
-        ASSERT_TRUE(std::holds_alternative<CommandProblem>(split)) << c.command;
-        EXPECT_NE(std::get<CommandProblem>(split).reason.find(c.reason_part), std::string::npos)
-            << c.command << ": " << std::get<CommandProblem>(split).reason;
+        ASSERT_TRUE(std::holds_alternative<Error>(split)) << c.command;
+        EXPECT_NE(std::get<Error>(split).reason.find(c.reason_part), std::string::npos)
+            << c.command << ": " << std::get<Error>(split).reason;
     }
 }
 

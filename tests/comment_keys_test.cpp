@@ -29,7 +29,7 @@ TEST(CommentKeys, SitesTakenOutOtherWordsKept) {
         EXPECT_EQ(std::get<CommentKeys>(read).sites, c.sites) << c.comment;
     }
     for (const char* bad : {"x sites=1 sites=2", "x sites="}) {
-        EXPECT_TRUE(std::holds_alternative<CommentKeyError>(read_comment_keys(bad))) << bad;
+        EXPECT_TRUE(std::holds_alternative<Error>(read_comment_keys(bad))) << bad;
     }
 }
 

@@ -43,8 +43,8 @@ TEST(CsvTable, NamesTheLineOfAMalformedRecord) {
     };
     for (const auto& c : cases) {
         const auto result = parse_csv_table(c.text);
-        ASSERT_TRUE(std::holds_alternative<CsvProblem>(result)) << c.text;
-        const auto& problem = std::get<CsvProblem>(result);
+        ASSERT_TRUE(std::holds_alternative<Error>(result)) << c.text;
+        const auto& problem = std::get<Error>(result);
         EXPECT_EQ(problem.line, c.line) << c.text;
         EXPECT_NE(problem.reason.find(c.reason_part), std::string::npos) << c.text << ": " << problem.reason;
     }

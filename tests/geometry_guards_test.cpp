@@ -14,7 +14,7 @@
 #include "qm/programs.hpp"
 #include "chemistry_support.hpp"
 #include "formats/input_deck.hpp"
-#include "formats/input_error.hpp"
+#include "formats/error.hpp"
 
 namespace adductprep {
 namespace {
@@ -181,7 +181,7 @@ TEST(GeometryGuards, NoWrittenJobHasAPlacedAtomOnAnother) {
         try {
             LineSource lines = lines_from_text(testing::read_text_file(path.string()));
             molecule = read_input(lines).molecule;
-        } catch (const InputError&) {
+        } catch (const Error&) {
             continue;  // decks about unreadable input hold no molecule
         }
         if (atom_count(molecule) < 1 || atom_count(molecule) > 200) continue;

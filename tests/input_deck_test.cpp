@@ -79,10 +79,10 @@ Read read_text(const std::string& text) {
     Read read;
     try {
         read.input = read_input(input);
-    } catch (const InputError& error) {
+    } catch (const Error& error) {
         read.stopped = true;
-        read.status = error.status;
-        read.err = "adductprep: " + error.message + "\n";
+        read.status = exit_status(error.kind);
+        read.err = "adductprep: " + error.reason + "\n";
     }
     read.lines = input.lines_read;
     return read;

@@ -33,7 +33,7 @@ constexpr std::string_view bf3_job =
 
 JobGeometry read_ok(std::string_view text) {
     auto result = read_job_geometry(text);
-    if (auto* problem = std::get_if<JobGeometryProblem>(&result))
+    if (auto* problem = std::get_if<Error>(&result))
         ADD_FAILURE() << "line " << problem->line << ": " << problem->reason;
     return std::holds_alternative<JobGeometry>(result) ? std::get<JobGeometry>(result) : JobGeometry{};
 }
@@ -84,8 +84,8 @@ TEST(JobGeometry, NamesTheLineOfWhatItCanNotRead) {
     };
     for (const auto& c : cases) {
         const auto result = read_job_geometry(c.text);
-        ASSERT_TRUE(std::holds_alternative<JobGeometryProblem>(result)) << c.text;
-        const auto& problem = std::get<JobGeometryProblem>(result);
+        ASSERT_TRUE(std::holds_alternative<Error>(result)) << c.text;
+        const auto& problem = std::get<Error>(result);
         EXPECT_EQ(problem.line, c.line) << c.text;
         EXPECT_NE(problem.reason.find(c.reason_part), std::string::npos) << c.text << ": " << problem.reason;
     }

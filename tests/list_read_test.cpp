@@ -27,10 +27,10 @@ Outcome attempt(const std::string& text, const std::function<void(LineSource&)>&
     Outcome outcome;
     try {
         read(input);
-    } catch (const InputError& error) {
+    } catch (const Error& error) {
         outcome.stopped = true;
-        outcome.status = error.status;
-        outcome.err = "adductprep: " + error.message + "\n";
+        outcome.status = exit_status(error.kind);
+        outcome.err = "adductprep: " + error.reason + "\n";
     }
     outcome.lines = input.lines_read;
     return outcome;

@@ -126,10 +126,10 @@ TEST(Manifest, ReportsTheLineOfEachProblem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto parsed = parse_manifest(c.text);
-        ASSERT_TRUE(std::holds_alternative<ManifestError>(parsed));
-        EXPECT_EQ(std::get<ManifestError>(parsed).line, c.line);
-        EXPECT_NE(std::get<ManifestError>(parsed).reason.find(c.reason_part), std::string::npos)
-            << std::get<ManifestError>(parsed).reason;
+        ASSERT_TRUE(std::holds_alternative<Error>(parsed));
+        EXPECT_EQ(std::get<Error>(parsed).line, c.line);
+        EXPECT_NE(std::get<Error>(parsed).reason.find(c.reason_part), std::string::npos)
+            << std::get<Error>(parsed).reason;
     }
 }
 
@@ -154,10 +154,10 @@ TEST(Manifest, RefusesFileNamesThatLeaveTheFolder) {
         const std::string text = joined({old_header(), "a.com,a,1,t,base,,,,,,,0,1,,,written,\n", c.file,
                                          ",a,1,t,adduct,1,N,2,0,H,,1,1,1,,written,\n"});
         const auto parsed = parse_manifest(text);
-        ASSERT_TRUE(std::holds_alternative<ManifestError>(parsed));
-        EXPECT_EQ(std::get<ManifestError>(parsed).line, 3);
-        EXPECT_NE(std::get<ManifestError>(parsed).reason.find(c.reason_part), std::string::npos)
-            << std::get<ManifestError>(parsed).reason;
+        ASSERT_TRUE(std::holds_alternative<Error>(parsed));
+        EXPECT_EQ(std::get<Error>(parsed).line, 3);
+        EXPECT_NE(std::get<Error>(parsed).reason.find(c.reason_part), std::string::npos)
+            << std::get<Error>(parsed).reason;
     }
     // Names with blanks, apostrophes and non-ASCII bytes are plain names.
     for (const std::string file : {"my job.com", "CO_C1_BH3's.com", "\xc3\xa9ther.com", "..x.com"}) {
@@ -255,7 +255,7 @@ TEST(Manifest, RouteSettingsAndFormulaLikeNamesReadBack) {
     EXPECT_EQ(back.mem, "500MB");
     EXPECT_EQ(back.job_sha256, "ab01");
     // A full row under an older header is an error.
-    EXPECT_TRUE(std::holds_alternative<ManifestError>(parse_manifest(digest_header() + text.substr(text.find('\n') + 1))));
+    EXPECT_TRUE(std::holds_alternative<Error>(parse_manifest(digest_header() + text.substr(text.find('\n') + 1))));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(XyzFormat, SeveralMoleculesCaseAtomicNumbersChargeAndExtraColumns) {
                                        "\n"
                                        "4\r\nacetate? no: hydroxide and more, charge = -1 Properties=species:S:1:pos:R:3\r\n"
                                        "8 0 0 0 0.1 0.2\r\nH 0.97 0 0 extra\r\nCL +1.5e0 -2. .25\r\nbr 1 1 1\r\n\n\n");
-    ASSERT_FALSE(file.error) << *file.error;
+    ASSERT_FALSE(file.error) << file.error->reason;
     ASSERT_EQ(file.molecules.size(), 2u);
     const ReadMolecule& water = file.molecules[0];
     EXPECT_EQ(water.title, "water");
@@ -69,7 +69,7 @@ TEST(XyzFormat, ChargeKeyForms) {
     for (const Case& c : {Case{"charge=2", 2}, Case{"x Charge=\"-2\" y", -2}, Case{"charge=+1", 1},
                           Case{"surcharge=5", 0}, Case{"the charge is -1", 0}, Case{"charge=1 charge=1", 1}}) {
         const MoleculeFile file = read_xyz("c.xyz", std::string("1\n") + c.comment + "\nLi 0 0 0\n");
-        ASSERT_FALSE(file.error) << c.comment << ": " << *file.error;
+        ASSERT_FALSE(file.error) << c.comment << ": " << file.error->reason;
         EXPECT_EQ(file.molecules[0].charge, c.charge) << c.comment;
     }
 }
@@ -178,7 +178,7 @@ TEST(MoleculeFormats, EveryBadInputNamesTheFormatTheFileAndTheLine) {
     for (const BadInput& c : bad_inputs) {
         const MoleculeFile file = c.read("bad", c.text);
         ASSERT_TRUE(file.error) << c.label << ": read without an error";
-        EXPECT_NE(file.error->find(c.expected), std::string::npos) << c.label << ": " << *file.error;
+        EXPECT_NE(file.error->reason.find(c.expected), std::string::npos) << c.label << ": " << file.error->reason;
         EXPECT_TRUE(file.molecules.empty()) << c.label;
     }
 }
@@ -201,7 +201,7 @@ constexpr const char* acetate_v2000 =
 TEST(MdlFormat, V2000ChargesFromTheAtomBlockOrMChg) {
     const std::string block_only = std::string(acetate_v2000) + "M  END\n";
     MoleculeFile file = read_mol("a.mol", block_only);
-    ASSERT_FALSE(file.error) << *file.error;
+    ASSERT_FALSE(file.error) << file.error->reason;
     ASSERT_EQ(file.molecules.size(), 1u);
     EXPECT_EQ(file.molecules[0].charge, -1);
     EXPECT_EQ(file.molecules[0].title, "acetate");
@@ -214,7 +214,7 @@ TEST(MdlFormat, V2000ChargesFromTheAtomBlockOrMChg) {
                                    "A    1\nM  END is only an alias text\nM  CHG  2   3  -1   4   1\nM  CHG  1   1  -2\n"
                                    "M  END\n> <note>\nM  CHG  1   1   5\n\n$$$$\n";
     file = read_sdf("a.sdf", with_lines);
-    ASSERT_FALSE(file.error) << *file.error;
+    ASSERT_FALSE(file.error) << file.error->reason;
     EXPECT_EQ(file.molecules[0].charge, -2);
 }
 
@@ -233,7 +233,7 @@ TEST(MdlFormat, V3000WithContinuationLinesAndSeveralRecords) {
         "M  V30 END CTAB\n"
         "M  END\n";
     const MoleculeFile file = read_sdf("m.sdf", record + "> <x>\n1\n\n$$$$\n" + record + "$$$$\n\n");
-    ASSERT_FALSE(file.error) << *file.error;
+    ASSERT_FALSE(file.error) << file.error->reason;
     ASSERT_EQ(file.molecules.size(), 2u);
     for (const ReadMolecule& read : file.molecules) {
         EXPECT_EQ(read.title, "methylammonium");

@@ -208,7 +208,7 @@ TEST(ReactionEnergies, EnergiesOfAnOutputComeFromJobsTwoAndThree) {
         {jobs({done(-1), with_end(JobEnd::failed, -2.0)}), "failed", "x.log: job 2 ended with an error termination"},
         {jobs({done(-1), with_end(JobEnd::normal, std::nullopt), done(-3)}), "unreadable",
          "x.log: job 2 has no 'SCF Done' line"},
-        {OutputLog{{done(-1), done(-2), done(-3)}, OutputLogProblem{42, "bad"}}, "unreadable", "x.log line 42: bad"},
+        {OutputLog{{done(-1), done(-2), done(-3)}, Error{42, "bad"}}, "unreadable", "x.log line 42: bad"},
     };
     for (const auto& c : cases) {
         const SpeciesEnergy e = species_energy(c.log, "x.log");

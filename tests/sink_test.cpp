@@ -76,9 +76,9 @@ Attempt write_lines(Io& io, const std::string& name, const std::string& line, in
         attempt.path = file.path;
         for (int i = 0; i < lines; ++i) write_record(file.sink, {std::string_view(line)});
         close_output_file(io, file);
-    } catch (const Stop& stop) {
+    } catch (const Error& error) {
         attempt.stopped = true;
-        attempt.status = stop.status;
+        attempt.status = exit_status(error.kind);
     }
     return attempt;
 }
@@ -276,10 +276,10 @@ TEST(OutputFiles, WholeContentWriterReplacesLinksAndKeepsModes) {
 
     const auto missing = write_file_atomically(dir.path + "/no/such", "x");
     ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(missing->status, 29);
+    EXPECT_EQ(exit_status(missing->kind), 29);
     const auto directory = write_file_atomically(dir.path, "x");
     ASSERT_TRUE(directory.has_value());
-    EXPECT_EQ(directory->status, 74);
+    EXPECT_EQ(exit_status(directory->kind), 74);
     EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
 }
 

@@ -317,8 +317,8 @@ TEST(JobResources, UnreadableValuesNameTheLine) {
     };
     for (const auto& [text, line] : cases) {
         const auto read = read_job_resources(text);
-        ASSERT_TRUE(std::holds_alternative<JobFileProblem>(read)) << text;
-        EXPECT_EQ(std::get<JobFileProblem>(read).line, line) << text;
+        ASSERT_TRUE(std::holds_alternative<Error>(read)) << text;
+        EXPECT_EQ(std::get<Error>(read).line, line) << text;
     }
 }
 

@@ -6,16 +6,19 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-CommandProblem shell_only(char c) {
-    return {std::string("'") + c + "' is for a shell, and the program is never run through one"};
+// A command the user gave as an option value: a problem with it is a usage error.
+Error problem(std::string reason) { return Error{.reason = std::move(reason), .kind = ErrorKind::usage}; }
+
+Error shell_only(char c) {
+    return problem(std::string("'") + c + "' is for a shell, and the program is never run through one");
 }
 
 }  // namespace
 
-std::variant<std::vector<std::string>, CommandProblem> split_command(std::string_view command) {
+std::variant<std::vector<std::string>, Error> split_command(std::string_view command) {
     for (const char c : command) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f) return CommandProblem{"it holds a line end or a control byte"};
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) return problem("it holds a line end or a control byte");
     }
     std::vector<std::string> words;
     std::size_t at = 0;
@@ -32,12 +35,12 @@ std::variant<std::vector<std::string>, CommandProblem> split_command(std::string
             const char c = command[at++];
             if (c == '\'') {
                 const auto close = command.find('\'', at);
-                if (close == std::string_view::npos) return CommandProblem{"an apostrophe is not closed"};
+                if (close == std::string_view::npos) return problem("an apostrophe is not closed");
                 word.append(command.substr(at, close - at));
                 at = close + 1;
             } else if (c == '"') {
                 for (;;) {
-                    if (at == command.size()) return CommandProblem{"a quotation mark is not closed"};
+                    if (at == command.size()) return problem("a quotation mark is not closed");
                     const char q = command[at++];
                     if (q == '"') break;
                     if (q == '$' || q == '`') return shell_only(q);
@@ -49,7 +52,7 @@ std::variant<std::vector<std::string>, CommandProblem> split_command(std::string
                     }
                 }
             } else if (c == '\\') {
-                if (at == command.size()) return CommandProblem{"a backslash ends it"};
+                if (at == command.size()) return problem("a backslash ends it");
                 word += command[at++];
             } else if (std::string_view(";&|<>()$`*?[").find(c) != std::string_view::npos) {
                 return shell_only(c);
@@ -59,11 +62,11 @@ std::variant<std::vector<std::string>, CommandProblem> split_command(std::string
         }
         words.push_back(std::move(word));
     }
-    if (words.empty() || words.front().empty()) return CommandProblem{"it names no program"};
+    if (words.empty() || words.front().empty()) return problem("it names no program");
     const std::string& program = words.front();
     const auto equals = program.find('=');
     if (equals != std::string::npos && program.substr(0, equals).find('/') == std::string::npos)
-        return CommandProblem{"'" + program + "' would set a variable in a shell"};
+        return problem("'" + program + "' would set a variable in a shell");
     return words;
 }
 

@@ -12,12 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "formats/error.hpp"
+
 namespace adductprep {
 
-struct CommandProblem {
-    std::string reason;
-};
-
-std::variant<std::vector<std::string>, CommandProblem> split_command(std::string_view command);
+std::variant<std::vector<std::string>, Error> split_command(std::string_view command);
 
 }  // namespace adductprep

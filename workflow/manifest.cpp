@@ -41,7 +41,7 @@ void skip_line_end(RecordReader& r) {
     ++r.line;
 }
 
-std::variant<std::vector<std::string>, ManifestError> read_record(RecordReader& r) {
+std::variant<std::vector<std::string>, Error> read_record(RecordReader& r) {
     std::vector<std::string> fields;
     const long first_line = r.line;
     for (;;) {
@@ -50,7 +50,7 @@ std::variant<std::vector<std::string>, ManifestError> read_record(RecordReader& 
             ++r.at;
             for (;;) {
                 if (r.at == r.text.size())
-                    return ManifestError{first_line, "a quoted field is not closed"};
+                    return Error{first_line, "a quoted field is not closed"};
                 const char c = r.text[r.at++];
                 if (c == '"') {
                     if (r.at < r.text.size() && r.text[r.at] == '"') {
@@ -64,13 +64,13 @@ std::variant<std::vector<std::string>, ManifestError> read_record(RecordReader& 
                 field += c;
             }
             if (!at_line_end(r) && r.text[r.at] != ',')
-                return ManifestError{r.line, "text after the closing quotation mark of a field"};
+                return Error{r.line, "text after the closing quotation mark of a field"};
         } else {
             while (!at_line_end(r) && r.text[r.at] != ',') {
                 if (r.text[r.at] == '"')
-                    return ManifestError{r.line, "a quotation mark inside an unquoted field"};
+                    return Error{r.line, "a quotation mark inside an unquoted field"};
                 if (r.text[r.at] == '\r')
-                    return ManifestError{r.line, "a carriage return inside an unquoted field"};
+                    return Error{r.line, "a carriage return inside an unquoted field"};
                 field += r.text[r.at++];
             }
         }
@@ -113,8 +113,8 @@ std::string manifest_text(const std::vector<ManifestRow>& rows) {
     return out;
 }
 
-std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text) {
-    if (text.empty()) return ManifestError{1, "the manifest is empty (no header line)"};
+std::variant<std::vector<ManifestRow>, Error> parse_manifest(std::string_view text) {
+    if (text.empty()) return Error{1, "the manifest is empty (no header line)"};
     RecordReader reader{text};
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
@@ -132,24 +132,24 @@ std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string
         if (header == known) fields_expected = count;
     }
     if (fields_expected == 0)
-        return ManifestError{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
+        return Error{1, "the header line is not the manifest's: expected '" + std::string(manifest_header) + "'"};
     reader.at = header_end == std::string_view::npos ? text.size() : header_end + 1;
     reader.line = 2;
     std::vector<ManifestRow> rows;
     while (reader.at < text.size()) {
         const long line = reader.line;
         auto record = read_record(reader);
-        if (auto* error = std::get_if<ManifestError>(&record)) return *error;
+        if (auto* error = std::get_if<Error>(&record)) return *error;
         auto& fields = std::get<std::vector<std::string>>(record);
         if (fields.size() != fields_expected)
-            return ManifestError{line, std::to_string(fields.size()) + " fields, expected " +
+            return Error{line, std::to_string(fields.size()) + " fields, expected " +
                                            std::to_string(fields_expected)};
         ManifestRow row;
         const auto columns = columns_of(row);
         for (std::size_t i = 0; i < fields_expected; ++i) *columns[i] = csv_field_text(std::move(fields[i]));
         if (!row.file.empty()) {
             if (const auto problem = file_name_problem(row.file))
-                return ManifestError{line, "the file '" + on_one_line(row.file) + "' " + *problem};
+                return Error{line, "the file '" + on_one_line(row.file) + "' " + *problem};
         }
         rows.push_back(std::move(row));
     }

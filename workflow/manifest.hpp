@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "formats/error.hpp"
+
 namespace adductprep {
 
 inline constexpr std::string_view manifest_header =
@@ -71,18 +73,13 @@ std::string manifest_text(const std::vector<ManifestRow>& rows);
 // One row's line of that text, "\n" included, appended to `out`.
 void append_manifest_line(std::string& out, ManifestRow row);
 
-struct ManifestError {
-    long line = 0;  // 1-based line of the manifest
-    std::string reason;
-};
-
 // Rows of a manifest; the header must be exactly `manifest_header` (or one
 // of the older `manifest_header_without_relax`, `manifest_header_without_settings`,
 // `manifest_header_without_digest`, whose missing columns are read empty).
 // Line ends "\n" or "\r\n"; quoted fields may hold line ends. A row's file
 // must be a plain name in the manifest's folder (see `plain_file_name`): a
 // manifest is input too, and nothing it names may lead outside the folder.
-std::variant<std::vector<ManifestRow>, ManifestError> parse_manifest(std::string_view text);
+std::variant<std::vector<ManifestRow>, Error> parse_manifest(std::string_view text);
 
 // Why `file` is not a plain file name (empty, a slash, "." or "..", a
 // control byte), or nothing when it is one.

@@ -59,13 +59,13 @@ bool read_number(std::string_view field, double& value) {
 }
 
 // An empty file has no line to name: its first.
-JobGeometryProblem problem(const Lines& lines, std::string reason) {
+Error problem(const Lines& lines, std::string reason) {
     return {lines.number > 0 ? lines.number : 1, std::move(reason)};
 }
 
 }  // namespace
 
-std::variant<JobGeometry, JobGeometryProblem> read_job_geometry(std::string_view text) {
+std::variant<JobGeometry, Error> read_job_geometry(std::string_view text) {
     Lines lines{text};
     std::string_view line;
     // Link 0 commands, then the route's first line.

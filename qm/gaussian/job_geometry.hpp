@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chem/vec3.hpp"
+#include "formats/error.hpp"
 
 namespace adductprep {
 
@@ -16,15 +17,10 @@ struct JobGeometry {
     std::vector<Vec3> positions;       // Angstrom, in job-file order
 };
 
-// A line that is not what a Cartesian job file holds there.
-struct JobGeometryProblem {
-    long line = 0;  // 1-based
-    std::string reason;
-};
-
 // Link 0 lines (%...), the route (from its '#' line to a blank line), the
 // title (to a blank line), the charge and multiplicity line, then one atom
-// per line up to a blank line, the end of the file or "--Link1--".
-std::variant<JobGeometry, JobGeometryProblem> read_job_geometry(std::string_view text);
+// per line up to a blank line, the end of the file or "--Link1--". The
+// error names the first line that is not what a Cartesian job file holds there.
+std::variant<JobGeometry, Error> read_job_geometry(std::string_view text);
 
 }  // namespace adductprep

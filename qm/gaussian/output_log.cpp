@@ -76,7 +76,7 @@ std::optional<int> integer_at(std::string_view& text) {
 }
 
 void note_problem(OutputLogReader& r, std::string reason) {
-    if (!r.log.problem) r.log.problem = OutputLogProblem{r.number, std::move(reason)};
+    if (!r.log.problem) r.log.problem = Error{r.number, std::move(reason)};
 }
 
 // "SCF Done:  E(RHF) =  -26.3723828175     A.U. after ..."

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/error.hpp"
+
 namespace adductprep {
 
 // How a job ended: "Normal termination of Gaussian", "Error termination",
@@ -49,15 +51,9 @@ struct JobOutput {
     bool has_thermochemistry() const { return thermo.thermal_enthalpy && thermo.thermal_gibbs; }
 };
 
-// A line the reader could not make sense of, never guessed around.
-struct OutputLogProblem {
-    long line = 0;
-    std::string reason;
-};
-
 struct OutputLog {
     std::vector<JobOutput> jobs;              // in the order they ran
-    std::optional<OutputLogProblem> problem;  // the first line that does not parse
+    std::optional<Error> problem;             // the first line that does not parse, never guessed around
 };
 
 // The reading state between blocks.

@@ -73,7 +73,7 @@ std::string quoted_line(std::string_view line, std::string_view what) {
 
 }  // namespace
 
-std::variant<JobResources, JobFileProblem> read_job_resources(std::string_view text) {
+std::variant<JobResources, Error> read_job_resources(std::string_view text) {
     JobResources resources;
     long line_number = 0;
     while (!text.empty()) {
@@ -89,13 +89,13 @@ std::variant<JobResources, JobFileProblem> read_job_resources(std::string_view t
         if (equal_ignoring_case(key, "nprocshared") || equal_ignoring_case(key, "nproc")) {
             const auto cpus = whole_number(value);
             if (!cpus || *cpus < 1 || *cpus > std::numeric_limits<int>::max()) {
-                return JobFileProblem{line_number, quoted_line(line, "is not a processor count")};
+                return Error{line_number, quoted_line(line, "is not a processor count")};
             }
             resources.cpus = std::max(resources.cpus, static_cast<long>(*cpus));
         } else if (equal_ignoring_case(key, "mem")) {
             const auto mib = memory_mib(value);
             if (!mib) {
-                return JobFileProblem{line_number, quoted_line(line, "is not a memory size")};
+                return Error{line_number, quoted_line(line, "is not a memory size")};
             }
             resources.memory_mib = std::max(resources.memory_mib, *mib);
         }

@@ -8,6 +8,6 @@
 
 namespace adductprep {
 
-std::variant<JobResources, JobFileProblem> read_job_resources(std::string_view job_file_text);
+std::variant<JobResources, Error> read_job_resources(std::string_view job_file_text);
 
 }  // namespace adductprep
