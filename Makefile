@@ -93,6 +93,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bash bench/run_bench.sh $(BENCH_BUILD) .
 	bash bench/scan_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/scan-bench
+	bash bench/big_molecule_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/big-molecule-bench
 	bash bench/relax_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/relax-bench
 	bash bench/report_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/report-bench
 	bash bench/collect_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/collect-bench

@@ -35,13 +35,17 @@ bool carries_lone_pairs(Element e) {
 }  // namespace
 
 DonorSite donor_site(const Molecule& molecule, std::int32_t atom) {
+    if (element(molecule, atom) == Element::H) return donor_site(molecule, atom, {});
+    return donor_site(molecule, atom, bonded_atoms(molecule, atom));
+}
+
+DonorSite donor_site(const Molecule& molecule, std::int32_t atom, const std::vector<std::int32_t>& bonded) {
     DonorSite site;
     const Element e = element(molecule, atom);
     if (e == Element::H) {
         site.verdict = DonorVerdict::hydrogen;
         return site;
     }
-    const std::vector<std::int32_t> bonded = bonded_atoms(molecule, atom);
     site.neighbours = static_cast<std::int32_t>(bonded.size());
     if (e == Element::C) {
         const bool lone_carbon = bonded.size() == 1 && element(molecule, bonded.front()) != Element::H;

@@ -7,6 +7,7 @@
 // with a single neighbour and no hydrogen (carbon monoxide, the carbon of an
 // isonitrile or of cyanide) is a donor by its lone pair.
 #include <cstdint>
+#include <vector>
 
 #include "chem/molecule.hpp"
 
@@ -41,5 +42,10 @@ struct DonorSite {
 
 // The verdict on `atom` (1 ... atom count) of `molecule`.
 DonorSite donor_site(const Molecule& molecule, std::int32_t atom);
+
+// The same with the atoms bonded to `atom` already found (its list in the
+// bond graph, see chem/symmetry.hpp: the same limits), so that judging every
+// atom of a big molecule takes time in proportion to its atoms.
+DonorSite donor_site(const Molecule& molecule, std::int32_t atom, const std::vector<std::int32_t>& bonded);
 
 }  // namespace adductprep

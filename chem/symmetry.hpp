@@ -13,7 +13,8 @@ namespace adductprep {
 // Atom pairs within the bond-length limit of their elements, the same limits
 // the site search uses: for each atom (entry i for atom i + 1) its bonded
 // atoms, ascending. Pairs without a limit are never bonded.
-std::vector<std::vector<std::int32_t>> bond_graph(const Molecule& molecule);
+using BondGraph = std::vector<std::vector<std::int32_t>>;
+BondGraph bond_graph(const Molecule& molecule);
 
 // For each atom (entry i for atom i + 1) the number of its symmetry class:
 // the automorphism orbits of the bond graph with the atoms coloured by their
@@ -22,6 +23,8 @@ std::vector<std::vector<std::int32_t>> bond_graph(const Molecule& molecule);
 // rings in one frame). Classes are numbered 0, 1, ... in the order of their
 // lowest-numbered atom.
 std::vector<std::int32_t> symmetry_classes(const Molecule& molecule);
+// The same with the molecule's bond graph already made.
+std::vector<std::int32_t> symmetry_classes(const Molecule& molecule, const BondGraph& graph);
 
 // The atoms of `atom`'s class: `atom` first, then the others ascending.
 std::vector<std::int32_t> class_members(const std::vector<std::int32_t>& classes, std::int32_t atom);

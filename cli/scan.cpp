@@ -21,6 +21,7 @@
 
 #include "cli/command_line.hpp"
 #include "formats/comment_keys.hpp"
+#include "cli/scan_rows.hpp"
 #include "io/console.hpp"
 #include "io/folder_lock.hpp"
 #include "workflow/job_outputs.hpp"
@@ -508,7 +509,7 @@ constexpr std::size_t batch_size = 4096;
 struct Scan {
     const ScanOptions& options;
     FileBatch batch;
-    std::vector<ManifestRow> rows;
+    ScanRows rows;
     Progress progress;
     std::vector<JobText> to_relax;  // with --relax: every job, in order, until the relaxations are done
     std::map<std::string, std::pair<std::string, std::string>> staged_jobs;  // path -> name, SHA-256
@@ -577,7 +578,7 @@ bool store(Scan& scan, JobText job) {
         ++scan.progress.files_written;
         if (scan.batch.staged.size() >= batch_size && !commit(scan)) return false;
     }
-    scan.rows.push_back(std::move(job.row));
+    add_row(scan.rows, job.row);
     return true;
 }
 
@@ -732,7 +733,7 @@ std::variant<std::vector<ManifestRow>, int> earlier_rows(const ScanOptions& opti
 
 // Merges the rows of this scan into the folder's manifest, under the
 // folder's lock: a scan running at the same time merges before or after.
-int write_merged_manifest(const ScanOptions& options, std::vector<ManifestRow> rows) {
+int write_merged_manifest(const ScanOptions& options, ScanRows& rows) {
     HeldLock held;
     if (const auto error = take_lock(lock_path(options.folder), held.lock)) {
         say_error(error->reason);
@@ -740,9 +741,8 @@ int write_merged_manifest(const ScanOptions& options, std::vector<ManifestRow> r
     }
     auto earlier = earlier_rows(options);
     if (const int* status = std::get_if<int>(&earlier)) return *status;
-    const std::string manifest =
-        manifest_text(merged_rows(std::get<std::vector<ManifestRow>>(std::move(earlier)), std::move(rows)));
-    if (const auto error = write_file_atomically(options.folder + "/manifest.csv", manifest)) {
+    if (const auto error = write_merged_rows(rows, options.folder + "/manifest.csv",
+                                             std::get<std::vector<ManifestRow>>(std::move(earlier)))) {
         say_error(error->reason);
         return status_file_error;
     }
@@ -834,6 +834,16 @@ int scan_all(const ScanOptions& options) {
         }
     }
     Scan scan{options, FileBatch{options.folder, {}}, {}, {}, {}, {}};
+    if (options.dry_run) {
+        start_rows_on_standard_output(scan.rows);
+    } else if (const auto problem = start_rows(options.folder, scan.rows)) {
+        say_error(*problem);
+        return status_file_error;
+    }
+    const struct RowsClosed {
+        ScanRows& rows;
+        ~RowsClosed() { close_rows(rows); }
+    } rows_closed{scan.rows};
     scan.progress.shown = ::isatty(STDERR_FILENO) == 1;
     scan.progress.molecules_total = molecule_total;
     std::set<std::string> stems;
@@ -895,7 +905,7 @@ int scan_all(const ScanOptions& options) {
         return status_file_error;
     }
     if (options.dry_run) {
-        if (!write_text(STDOUT_FILENO, manifest_text(scan.rows))) {
+        if (!finish_rows_on_standard_output(scan.rows)) {
             say_error(std::string("can not write standard output: ") + std::strerror(errno));
             return status_file_error;
         }
@@ -905,7 +915,7 @@ int scan_all(const ScanOptions& options) {
         discard_files(scan.batch);
         return status_file_error;
     }
-    if (const int written = write_merged_manifest(options, std::move(scan.rows)); written != status_ok) return written;
+    if (const int written = write_merged_manifest(options, scan.rows); written != status_ok) return written;
     if (::unlink(marker_path(options).c_str()) != 0 && errno != ENOENT) {
         say_error("can not remove '" + marker_path(options) + "': " + std::strerror(errno));
         return status_file_error;

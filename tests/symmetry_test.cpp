@@ -3,10 +3,12 @@
 #include "chem/symmetry.hpp"
 
 #include <gtest/gtest.h>
+#include <nausparse.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <vector>
 
@@ -191,6 +193,138 @@ TEST(SymmetryClasses, MembersListTheAtomFirst) {
 
 namespace adductprep {
 namespace {
+
+// The orbits as the search over the whole coloured bond graph finds them,
+// with nothing peeled off first: nauty on every atom, one cell per symbol.
+std::vector<std::int32_t> whole_graph_classes(const Molecule& molecule) {
+    const auto graph = bond_graph(molecule);
+    const int n = static_cast<int>(graph.size());
+    std::vector<std::size_t> starts;
+    std::vector<int> degrees;
+    std::vector<int> edges;
+    for (const auto& list : graph) {
+        starts.push_back(edges.size());
+        degrees.push_back(static_cast<int>(list.size()));
+        for (const std::int32_t j : list) edges.push_back(j - 1);
+    }
+    sparsegraph sg;
+    SG_INIT(sg);
+    sg.nv = n;
+    sg.nde = edges.size();
+    sg.v = starts.data();
+    sg.vlen = starts.size();
+    sg.d = degrees.data();
+    sg.dlen = degrees.size();
+    sg.e = edges.data();
+    sg.elen = edges.size();
+    std::vector<int> lab(graph.size());
+    std::iota(lab.begin(), lab.end(), 0);
+    const auto key = [&](int atom) { return text(molecule.symbols[static_cast<std::size_t>(atom)]); };
+    std::stable_sort(lab.begin(), lab.end(), [&](int a, int b) { return key(a) < key(b); });
+    std::vector<int> ptn(graph.size(), 1);
+    for (std::size_t k = 0; k < lab.size(); ++k)
+        if (k + 1 == lab.size() || key(lab[k]) != key(lab[k + 1])) ptn[k] = 0;
+    std::vector<int> orbits(graph.size());
+    DEFAULTOPTIONS_SPARSEGRAPH(options);
+    options.defaultptn = FALSE;
+    statsblk stats;
+    sparsenauty(&sg, lab.data(), ptn.data(), orbits.data(), &options, &stats, nullptr);
+    std::vector<std::int32_t> classes(graph.size(), -1);
+    std::int32_t next = 0;
+    for (std::size_t i = 0; i < graph.size(); ++i) {
+        const auto representative = static_cast<std::size_t>(orbits[i]);
+        if (classes[representative] < 0) classes[representative] = next++;
+        classes[i] = classes[representative];
+    }
+    return classes;
+}
+
+// Several molecules side by side in one frame, 30 A apart along x.
+Molecule side_by_side(const std::vector<Molecule>& parts) {
+    Molecule m;
+    double shift = 0;
+    for (const Molecule& part : parts) {
+        for (std::int32_t a = 1; a <= atom_count(part); ++a)
+            add_atom(m, symbol(part, a), position(part, a) + Vec3{shift, 0, 0});
+        shift += 30;
+    }
+    return m;
+}
+
+Molecule water(double tilt) {
+    return molecule_of({{"O", {0, 0, 0}}, {"H", {0.96, 0, 0}}, {"H", {-0.24, 0.93 * std::cos(tilt), 0.93 * std::sin(tilt)}}});
+}
+
+// Branches peeled off before the search (hydrogens, methyls, whole chains,
+// molecules that are trees, pairs such as H2, lone atoms) must leave the
+// classes exactly as the search over the whole graph gives them: every
+// fixture molecule, and frames mixing ring and tree molecules, twins of one
+// molecule, and parts alike in their elements but not in their bonds.
+TEST(SymmetryClasses, PeelingBranchesKeepsTheClassesOfTheWholeSearch) {
+    std::vector<std::pair<std::string, Molecule>> cases;
+    for (const char* name : {"acetonitrile", "caffeine", "carbon_monoxide", "crown_ethers", "cuneane",
+                             "dimethylformamide", "dimethylphosphine", "indole", "methyl_azide", "methyl_isocyanide",
+                             "methylphosphine", "nitric_oxide", "nitrobenzene", "nitromethane", "phosphine", "pyridine",
+                             "pyridine_n_oxide", "pyrrole", "tempo", "trimethylamine"})
+        cases.emplace_back(name, fixture_molecule(name));
+    cases.emplace_back("pyridine", pyridine());
+    cases.emplace_back("picoline", picoline());
+    cases.emplace_back("acetone", acetone());
+    cases.emplace_back("benzene", benzene());
+    const Molecule h2 = molecule_of({{"H", {0, 0, 0}}, {"H", {0.74, 0, 0}}});
+    const Molecule hf = molecule_of({{"H", {0, 0, 0}}, {"F", {0.92, 0, 0}}});
+    const Molecule lone = molecule_of({{"Ar", {0, 0, 0}}});
+    cases.emplace_back("trees, pairs, lone atoms",
+                       side_by_side({water(0.3), h2, acetone(), water(1.1), hf, lone, h2, acetone(), lone}));
+    cases.emplace_back("rings and trees", side_by_side({picoline(), benzene(), pyridine(), picoline(),
+                                                        fixture_molecule("trimethylamine"), benzene()}));
+    cases.emplace_back("cuneane and crown ethers", side_by_side({fixture_molecule("cuneane"),
+                                                                 fixture_molecule("crown_ethers"),
+                                                                 fixture_molecule("cuneane")}));
+    for (const auto& [name, molecule] : cases) {
+        EXPECT_EQ(partition(symmetry_classes(molecule)), partition(whole_graph_classes(molecule))) << name;
+    }
+}
+
+// HO-(CH2)m-OH on a zig-zag (C-C 1.54 A, C-O 1.43, O-H 0.96, C-H 1.09):
+// the only symmetries are the mirror through the middle of the chain and
+// the mirror of the zig-zag's plane, so the two ends are one class, carbon k
+// goes with carbon m + 1 - k, and the four hydrogens of those two carbons
+// with each other. 6,004 atoms, in atom order O, H, then C, H, H per carbon,
+// then O, H.
+TEST(SymmetryClasses, LongDiolChainPairsEachCarbonWithItsMirrorImage) {
+    constexpr int m = 2000;
+    const double half = 109.4712206 * 3.14159265358979323846 / 360.0;
+    const auto place = [&](int k) { return Vec3{k * 1.54 * std::sin(half), (k % 2 != 0 ? 1.54 * std::cos(half) : 0.0), 0}; };
+    Molecule chain;
+    const auto add = [&](char s, Vec3 at) { add_atom(chain, Symbol{s, ' '}, at); };
+    const auto end = [&](int carbon, int o_place, int h_place) {
+        const Vec3 o = place(carbon) + (place(o_place) - place(carbon)) * (1.43 / 1.54);
+        add('O', o);
+        add('H', o + (place(h_place) - place(o_place)) * (0.96 / 1.54));
+    };
+    end(1, 0, -1);
+    for (int k = 1; k <= m; ++k) {
+        const Vec3 c = place(k);
+        const double out = (k % 2 != 0 ? 1.0 : -1.0) * 1.09 * std::cos(half);
+        add('C', c);
+        add('H', c + Vec3{0, out, 1.09 * std::sin(half)});
+        add('H', c + Vec3{0, out, -1.09 * std::sin(half)});
+    }
+    end(m, m + 1, m + 2);
+    ASSERT_EQ(atom_count(chain), 3 * m + 4);
+
+    const auto carbon = [](int k) { return 3 + 3 * (k - 1); };  // atom number of carbon k
+    Partition expected{{1, 3 * m + 3}, {2, 3 * m + 4}};
+    for (int k = 1; k <= m / 2; ++k) {
+        expected.push_back({carbon(k), carbon(m + 1 - k)});
+        expected.push_back({carbon(k) + 1, carbon(k) + 2, carbon(m + 1 - k) + 1, carbon(m + 1 - k) + 2});
+    }
+    std::sort(expected.begin(), expected.end());
+    Partition found = partition(symmetry_classes(chain));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+}
 
 // The bond graph found through cells must be the one every pair gives: a
 // random cloud of bondable and unbondable elements (bonds across cell

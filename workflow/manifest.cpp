@@ -96,18 +96,20 @@ std::optional<std::string> file_name_problem(std::string_view file) {
     return std::nullopt;
 }
 
+void append_manifest_line(std::string& out, ManifestRow row) {
+    bool first = true;
+    for (const std::string* field : columns_of(row)) {
+        if (!first) out += ',';
+        first = false;
+        append_csv_field(out, *field);
+    }
+    out += '\n';
+}
+
 std::string manifest_text(const std::vector<ManifestRow>& rows) {
     std::string out(manifest_header);
     out += '\n';
-    for (ManifestRow row : rows) {
-        bool first = true;
-        for (const std::string* field : columns_of(row)) {
-            if (!first) out += ',';
-            first = false;
-            append_csv_field(out, *field);
-        }
-        out += '\n';
-    }
+    for (const ManifestRow& row : rows) append_manifest_line(out, row);
     return out;
 }
 

@@ -70,6 +70,9 @@ struct ManifestRow {
 // The header line and one line per row, each ended by "\n".
 std::string manifest_text(const std::vector<ManifestRow>& rows);
 
+// One row's line of that text, "\n" included, appended to `out`.
+void append_manifest_line(std::string& out, ManifestRow row);
+
 // Rows of a manifest; the header must be exactly `manifest_header` (or one
 // of the older `manifest_header_without_relax`, `manifest_header_without_settings`,
 // `manifest_header_without_digest`, whose missing columns are read empty).

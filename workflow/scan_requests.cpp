@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "chem/bond_limits.hpp"
 #include "chem/donor_sites.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/symmetry.hpp"
@@ -99,12 +100,31 @@ std::string_view name_of(JobKind kind) {
 }
 
 std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices) {
+    return adduct_sites(molecule, choices, bond_graph(molecule));
+}
+
+namespace {
+
+// The bond graph lists what the atom-by-atom searches would find only when
+// it was made from every atom the molecule counts.
+bool graph_fits(const Molecule& molecule, const BondGraph& graph) {
+    return molecule.positions.size() == graph.size() && molecule.elements.size() == graph.size();
+}
+
+}  // namespace
+
+std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices, const BondGraph& graph) {
     if (choices.sites == SiteChoice::listed) return choices.listed_sites;
+    const bool fits = graph_fits(molecule, graph);
     std::vector<std::int32_t> sites;
     for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         const Element e = element(molecule, atom);
-        const bool wanted = choices.sites == SiteChoice::all_heavy ? e != Element::H
-                                                                   : donor_site(molecule, atom).verdict == DonorVerdict::donor;
+        const auto donor = [&] {
+            const DonorSite site = fits ? donor_site(molecule, atom, graph[static_cast<std::size_t>(atom - 1)])
+                                        : donor_site(molecule, atom);
+            return site.verdict == DonorVerdict::donor;
+        };
+        const bool wanted = choices.sites == SiteChoice::all_heavy ? e != Element::H : donor();
         if (wanted) sites.push_back(atom);
     }
     return sites;
@@ -138,13 +158,29 @@ std::string not_offered_note(const Molecule& molecule, std::int32_t atom) {
 }
 
 std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices) {
+    return acid_sites(molecule, choices, bond_graph(molecule));
+}
+
+std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices, const BondGraph& graph) {
+    const bool fits = graph_fits(molecule, graph);
     std::vector<std::int32_t> sites;
     std::vector<Message> notes;  // the jobs report their own notes
     for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         const Element e = element(molecule, atom);
         // A hydrogen centre would find itself among its hydrogens.
         const bool wanted = choices.all_acid_sites ? e != Element::H : is_usual_acid_site(e);
-        if (wanted && !bonded_hydrogens(molecule, atom, notes).empty()) sites.push_back(atom);
+        if (!wanted) continue;
+        // The graph holds the pairs that have a limit; an element without
+        // one bonds only a hydrogen at its very place, which the search
+        // over every atom finds.
+        bool bears_hydrogen = false;
+        if (fits && bond_limit(e, Element::H)) {
+            for (const std::int32_t j : graph[static_cast<std::size_t>(atom - 1)])
+                bears_hydrogen = bears_hydrogen || element(molecule, j) == Element::H;
+        } else {
+            bears_hydrogen = !bonded_hydrogens(molecule, atom, notes).empty();
+        }
+        if (bears_hydrogen) sites.push_back(atom);
     }
     return sites;
 }
@@ -156,6 +192,16 @@ std::vector<ClassSite> one_site_per_class(const std::vector<std::int32_t>& sites
     std::vector<std::int32_t> ordered = sites;
     std::sort(ordered.begin(), ordered.end());
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    // The members of every class, ascending, gathered in one pass (only
+    // when there is a site to give them to).
+    std::vector<std::vector<std::int32_t>> members;
+    if (!ordered.empty()) {
+        std::int32_t class_count = 0;
+        for (const std::int32_t c : classes) class_count = std::max(class_count, c + 1);
+        members.resize(static_cast<std::size_t>(class_count));
+        for (std::size_t i = 0; i < classes.size(); ++i)
+            members[static_cast<std::size_t>(classes[i])].push_back(static_cast<std::int32_t>(i + 1));
+    }
     for (const std::int32_t site : ordered) {
         const bool atom = site >= 1 && static_cast<std::size_t>(site) <= classes.size();
         if (!atom) {
@@ -164,7 +210,11 @@ std::vector<ClassSite> one_site_per_class(const std::vector<std::int32_t>& sites
         }
         const std::int32_t own = classes[static_cast<std::size_t>(site - 1)];
         if (!all_equivalent && !first_of_class.emplace(own, site).second) continue;
-        chosen.push_back({site, class_members(classes, site)});
+        // The site first, then the others ascending.
+        std::vector<std::int32_t> equivalent{site};
+        for (const std::int32_t other : members[static_cast<std::size_t>(own)])
+            if (other != site) equivalent.push_back(other);
+        chosen.push_back({site, std::move(equivalent)});
     }
     return chosen;
 }
@@ -180,8 +230,10 @@ std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view st
         job.title = with_comment(comment, stem, "free molecule");
         jobs.push_back(std::move(job));
     }
-    const std::vector<std::int32_t> classes = symmetry_classes(molecule);
-    for (const ClassSite& site : one_site_per_class(adduct_sites(molecule, choices), classes, choices.all_equivalent)) {
+    const BondGraph graph = bond_graph(molecule);
+    const std::vector<std::int32_t> classes = symmetry_classes(molecule, graph);
+    for (const ClassSite& site :
+         one_site_per_class(adduct_sites(molecule, choices, graph), classes, choices.all_equivalent)) {
         const std::string label = atom_label(molecule, site.site);
         for (const Group group : choices.groups) {
             const std::string group_name(name_of(group));
@@ -192,7 +244,7 @@ std::vector<ScanJob> molecule_jobs(const Molecule& molecule, std::string_view st
         }
     }
     if (!choices.anions && !choices.replacements) return jobs;
-    const std::vector<ClassSite> acids = one_site_per_class(acid_sites(molecule, choices), classes,
+    const std::vector<ClassSite> acids = one_site_per_class(acid_sites(molecule, choices, graph), classes,
                                                             choices.all_equivalent);
     if (choices.anions) {
         for (const ClassSite& site : acids) {

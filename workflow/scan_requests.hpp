@@ -10,6 +10,7 @@
 #include "chem/molecule.hpp"
 #include "chem/outcome.hpp"
 #include "chem/request.hpp"
+#include "chem/symmetry.hpp"
 
 namespace adductprep {
 
@@ -45,6 +46,8 @@ struct ScanJob {
 // chem/donor_sites.hpp); every atom but hydrogen; or the atoms listed
 // (numbers out of range included: the chemistry refuses them).
 std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices);
+// The same with the molecule's bond graph already made (chem/symmetry.hpp).
+std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoices& choices, const BondGraph& graph);
 
 // Why `--sites auto` would not offer `atom`, for an atom asked for by
 // number ("not offered by --sites auto: N with three neighbours in a plane
@@ -55,6 +58,7 @@ std::string not_offered_note(const Molecule& molecule, std::int32_t atom);
 // The atoms that can lose a hydrogen: O, N, S and P (or, with
 // `all_acid_sites`, any atom but hydrogen) bearing one within the bond limits.
 std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices);
+std::vector<std::int32_t> acid_sites(const Molecule& molecule, const ScanChoices& choices, const BondGraph& graph);
 
 // One site for each symmetry class met among `sites` (its lowest-numbered
 // member among them), or every site with `all_equivalent`; each with its class.
