@@ -18,6 +18,7 @@
 #include "chem/relaxation_start.hpp"
 #include "io/child_process.hpp"
 #include "io/signal_cleanup.hpp"
+#include "formats/words.hpp"
 
 namespace adductprep {
 
@@ -99,13 +100,6 @@ std::string cache_text(std::string_view key, const XtbResult& result) {
     return out;
 }
 
-std::optional<double> number(std::string_view word) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
 // The line at the front of `text`, taken off it.
 std::string_view take_line(std::string_view& text) {
     const auto end = text.find('\n');
@@ -123,7 +117,7 @@ std::optional<XtbResult> read_cache(std::string_view text, std::string_view key,
     const std::string_view end = take_line(text);
     if (end != "converged" && end != "not converged") return std::nullopt;
     result.end = end == "converged" ? XtbEnd::converged : XtbEnd::not_converged;
-    const auto energy = number(take_line(text));
+    const auto energy = whole_word_number(take_line(text));
     if (!energy) return std::nullopt;
     result.energy = *energy;
     for (std::size_t i = 0; i < atom_count; ++i) {
@@ -131,7 +125,7 @@ std::optional<XtbResult> read_cache(std::string_view text, std::string_view key,
         double xyz[3];
         for (double& v : xyz) {
             const auto blank = line.find(' ');
-            const auto value = number(line.substr(0, blank));
+            const auto value = whole_word_number(line.substr(0, blank));
             if (!value) return std::nullopt;
             v = *value;
             line.remove_prefix(blank == std::string_view::npos ? line.size() : blank + 1);

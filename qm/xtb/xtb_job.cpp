@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "qm/xtb/xtb_output.hpp"
+#include "formats/words.hpp"
 
 namespace adductprep {
 
@@ -13,28 +14,6 @@ std::string shortest(double value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
-// The next blank-separated word of `text`, taken off its front.
-std::string_view next_word(std::string_view& text) {
-    text = trimmed(text);
-    const auto end = text.find_first_of(" \t");
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    return word;
-}
-
-std::optional<double> number(std::string_view word) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return value;
 }
 
 bool same_symbol(std::string_view a, std::string_view b) {
@@ -110,7 +89,7 @@ XtbResult read_xtb_result(std::string_view output, const std::optional<std::stri
         if (!problem.empty()) return;
         if (line_number == 1) {
             std::string_view rest = line;
-            const auto count = number(next_word(rest));
+            const auto count = whole_word_number(next_word(rest));
             if (!count || *count != static_cast<double>(atoms.size()))
                 problem = "line 1 does not give " + std::to_string(atoms.size()) + " atoms";
             return;
@@ -119,9 +98,9 @@ XtbResult read_xtb_result(std::string_view output, const std::optional<std::stri
         const XtbAtom& atom = atoms[line_number - 3];
         std::string_view rest = line;
         const std::string_view symbol = next_word(rest);
-        const auto x = number(next_word(rest));
-        const auto y = number(next_word(rest));
-        const auto z = number(next_word(rest));
+        const auto x = whole_word_number(next_word(rest));
+        const auto y = whole_word_number(next_word(rest));
+        const auto z = whole_word_number(next_word(rest));
         if (!same_symbol(symbol, atom.symbol) || !x || !y || !z) {
             problem = "line " + std::to_string(line_number) + " is not atom " + std::to_string(line_number - 2) + " (" +
                       atom.symbol + ") with three coordinates";

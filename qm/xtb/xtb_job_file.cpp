@@ -8,6 +8,7 @@
 
 #include "qm/output.hpp"
 #include "qm/xtb/xtb_job.hpp"
+#include "formats/words.hpp"
 
 namespace adductprep {
 
@@ -26,18 +27,10 @@ std::vector<std::string_view> words_of(std::string_view text) {
     return words;
 }
 
-template <typename Number>
-std::optional<Number> number(std::string_view word) {
-    Number value{};
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
 // The value after `option` in the command line, when it is there and whole.
 std::optional<int> option_value(const std::vector<std::string_view>& words, std::string_view option) {
     for (std::size_t i = 0; i + 1 < words.size(); ++i)
-        if (words[i] == option) return number<int>(words[i + 1]);
+        if (words[i] == option) return whole_word_number<int>(words[i + 1]);
     return std::nullopt;
 }
 
@@ -57,7 +50,7 @@ std::variant<XtbJob, Error> read_job(std::string_view text) {
     }
     XtbJob job;
     const auto count_words = lines.empty() ? std::vector<std::string_view>{} : words_of(lines[0]);
-    const auto count = count_words.size() == 1 ? number<long>(count_words[0]) : std::nullopt;
+    const auto count = count_words.size() == 1 ? whole_word_number<long>(count_words[0]) : std::nullopt;
     if (!count || *count < 1) return Error{1, "is not the number of atoms"};
     if (lines.size() < 2) return Error{2, "the command line is missing"};
     job.arguments = words_of(lines[1]);
@@ -66,9 +59,9 @@ std::variant<XtbJob, Error> read_job(std::string_view text) {
         const long line = static_cast<long>(at) + 1;
         if (at >= lines.size()) return Error{line, "the file ends before atom " + std::to_string(atom + 1)};
         const auto words = words_of(lines[at]);
-        const auto x = words.size() == 4 ? number<double>(words[1]) : std::nullopt;
-        const auto y = words.size() == 4 ? number<double>(words[2]) : std::nullopt;
-        const auto z = words.size() == 4 ? number<double>(words[3]) : std::nullopt;
+        const auto x = words.size() == 4 ? whole_word_number<double>(words[1]) : std::nullopt;
+        const auto y = words.size() == 4 ? whole_word_number<double>(words[2]) : std::nullopt;
+        const auto z = words.size() == 4 ? whole_word_number<double>(words[3]) : std::nullopt;
         if (!x || !y || !z || atomic_number_of_symbol(words[0]) == 0)
             return Error{line, "is not an element symbol with three coordinates"};
         job.geometry.symbols.emplace_back(words[0]);

@@ -10,39 +10,11 @@
 #include <charconv>
 
 #include "io/whole_file.hpp"
+#include "formats/words.hpp"
 
 namespace adductprep {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
-// The next blank-separated word of `text`, taken off its front.
-std::string_view next_word(std::string_view& text) {
-    text = trimmed(text);
-    const auto end = text.find_first_of(" \t");
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    return word;
-}
-
-std::optional<double> number(std::string_view word) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<int> whole(std::string_view word) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -72,16 +44,16 @@ void read_final_structure(const std::vector<std::string_view>& lines, std::size_
     facts.positions.clear();
     std::size_t i = at + 2;  // the count, after the closing rule
     std::string_view rest = i < lines.size() ? lines[i] : std::string_view();
-    const auto count = whole(next_word(rest));
+    const auto count = whole_word_number<int>(next_word(rest));
     // Another input format (coord, SDF) prints its own layout: no atoms taken.
     if (!count || *count < 0 || !trimmed(rest).empty()) return;
     for (int atom = 0; atom < *count; ++atom) {
         const std::size_t line = i + 2 + static_cast<std::size_t>(atom);
         std::string_view words = line < lines.size() ? lines[line] : std::string_view();
         const std::string_view symbol = next_word(words);
-        const auto x = number(next_word(words));
-        const auto y = number(next_word(words));
-        const auto z = number(next_word(words));
+        const auto x = whole_word_number(next_word(words));
+        const auto y = whole_word_number(next_word(words));
+        const auto z = whole_word_number(next_word(words));
         if (symbol.empty() || !x || !y || !z || !trimmed(words).empty()) {
             facts.problem = Error{static_cast<long>(line + 1), "final structure atom " + std::to_string(atom + 1) +
                                                                                 " is not a symbol with three coordinates"};
@@ -118,7 +90,7 @@ XtbOutputFacts scan_xtb_output(std::string_view output) {
         collecting = collecting && !numbered && line.empty();
         if (const auto at = line.find("| TOTAL ENERGY"); at != std::string_view::npos) {
             std::string_view rest = line.substr(at + 14);
-            if (const auto value = number(next_word(rest)); value && next_word(rest) == "Eh") {
+            if (const auto value = whole_word_number(next_word(rest)); value && next_word(rest) == "Eh") {
                 facts.energy = value;
                 facts.energy_line = static_cast<long>(i + 1);
             }
@@ -156,7 +128,7 @@ OutputLog read_xtb_output(std::string_view output) {
     std::string_view call = facts.program_call;
     for (std::string_view word = next_word(call); !word.empty(); word = next_word(call)) {
         if (word != "--chrg" && word != "--uhf") continue;
-        const auto value = whole(next_word(call));
+        const auto value = whole_word_number<int>(next_word(call));
         if (!value) continue;
         if (word == "--chrg") job.charge = *value;
         else job.multiplicity = *value + 1;
