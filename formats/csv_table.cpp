@@ -4,18 +4,14 @@ namespace adductprep {
 
 namespace {
 
-struct Reader {
-    std::string_view text;
-    std::size_t at = 0;
-    long line = 1;  // where the next record starts
-};
-
-bool at_line_end(const Reader& r) {
+bool at_line_end(const CsvRecordReader& r) {
     return r.at == r.text.size() || r.text[r.at] == '\n' ||
            (r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n');
 }
 
-std::variant<std::vector<std::string>, Error> read_record(Reader& r) {
+}  // namespace
+
+std::variant<std::vector<std::string>, Error> read_csv_record(CsvRecordReader& r, bool refuse_bare_carriage_return) {
     std::vector<std::string> fields;
     const long first_line = r.line;
     for (;;) {
@@ -41,6 +37,8 @@ std::variant<std::vector<std::string>, Error> read_record(Reader& r) {
         } else {
             while (!at_line_end(r) && r.text[r.at] != ',') {
                 if (r.text[r.at] == '"') return Error{r.line, "a quotation mark inside an unquoted field"};
+                if (refuse_bare_carriage_return && r.text[r.at] == '\r')
+                    return Error{r.line, "a carriage return inside an unquoted field"};
                 field += r.text[r.at++];
             }
         }
@@ -54,8 +52,6 @@ std::variant<std::vector<std::string>, Error> read_record(Reader& r) {
     return fields;
 }
 
-}  // namespace
-
 std::optional<std::size_t> CsvTable::column(std::string_view name) const {
     for (std::size_t i = 0; i < header.size(); ++i)
         if (header[i] == name) return i;
@@ -63,7 +59,7 @@ std::optional<std::size_t> CsvTable::column(std::string_view name) const {
 }
 
 std::variant<CsvTable, Error> parse_csv_table(std::string_view text) {
-    Reader reader{text};
+    CsvRecordReader reader{text};
     while (reader.at < text.size() && text[reader.at] == '#') {
         const std::size_t end = text.find('\n', reader.at);
         reader.at = end == std::string_view::npos ? text.size() : end + 1;
@@ -71,12 +67,12 @@ std::variant<CsvTable, Error> parse_csv_table(std::string_view text) {
     }
     if (reader.at == text.size()) return Error{reader.line, "no header line"};
     CsvTable table;
-    auto header = read_record(reader);
+    auto header = read_csv_record(reader);
     if (auto* problem = std::get_if<Error>(&header)) return *problem;
     table.header = std::move(std::get<std::vector<std::string>>(header));
     while (reader.at < text.size()) {
         const long line = reader.line;
-        auto record = read_record(reader);
+        auto record = read_csv_record(reader);
         if (auto* problem = std::get_if<Error>(&record)) return *problem;
         auto& fields = std::get<std::vector<std::string>>(record);
         if (fields.size() != table.header.size())

@@ -25,4 +25,18 @@ struct CsvTable {
 
 std::variant<CsvTable, Error> parse_csv_table(std::string_view text);
 
+// One record after another from CSV text: each read moves `at` past the
+// record's line end and counts the lines it spans (a quoted field may hold
+// line ends). The manifest reads its rows with this too.
+struct CsvRecordReader {
+    std::string_view text;
+    std::size_t at = 0;
+    long line = 1;  // line where the next record starts
+};
+
+// A carriage return not followed by a line feed is kept in an unquoted
+// field, or, with `refuse_bare_carriage_return`, is an error.
+std::variant<std::vector<std::string>, Error> read_csv_record(CsvRecordReader& r,
+                                                              bool refuse_bare_carriage_return = false);
+
 }  // namespace adductprep

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/csv.hpp"
+#include "formats/csv_table.hpp"
 #include "formats/shown.hpp"
 
 namespace adductprep {
@@ -20,66 +21,6 @@ std::array<std::string*, column_count> columns_of(ManifestRow& row) {
             &row.closest_contact, &row.status, &row.message, &row.job_sha256,
             &row.method1, &row.method2, &row.solvent, &row.nproc, &row.mem,
             &row.relax_status, &row.relax_energy_hartree, &row.relax_bond_length};
-}
-
-// One record split into fields, starting at `at`; moves `at` past the
-// record's line end and counts the lines it spans.
-struct RecordReader {
-    std::string_view text;
-    std::size_t at = 0;
-    long line = 1;  // line where the next record starts
-};
-
-bool at_line_end(const RecordReader& r) {
-    return r.at == r.text.size() || r.text[r.at] == '\n' ||
-           (r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n');
-}
-
-void skip_line_end(RecordReader& r) {
-    if (r.at < r.text.size() && r.text[r.at] == '\r') ++r.at;
-    if (r.at < r.text.size() && r.text[r.at] == '\n') ++r.at;
-    ++r.line;
-}
-
-std::variant<std::vector<std::string>, Error> read_record(RecordReader& r) {
-    std::vector<std::string> fields;
-    const long first_line = r.line;
-    for (;;) {
-        std::string field;
-        if (r.at < r.text.size() && r.text[r.at] == '"') {
-            ++r.at;
-            for (;;) {
-                if (r.at == r.text.size())
-                    return Error{first_line, "a quoted field is not closed"};
-                const char c = r.text[r.at++];
-                if (c == '"') {
-                    if (r.at < r.text.size() && r.text[r.at] == '"') {
-                        field += '"';
-                        ++r.at;
-                        continue;
-                    }
-                    break;
-                }
-                if (c == '\n') ++r.line;
-                field += c;
-            }
-            if (!at_line_end(r) && r.text[r.at] != ',')
-                return Error{r.line, "text after the closing quotation mark of a field"};
-        } else {
-            while (!at_line_end(r) && r.text[r.at] != ',') {
-                if (r.text[r.at] == '"')
-                    return Error{r.line, "a quotation mark inside an unquoted field"};
-                if (r.text[r.at] == '\r')
-                    return Error{r.line, "a carriage return inside an unquoted field"};
-                field += r.text[r.at++];
-            }
-        }
-        fields.push_back(std::move(field));
-        if (at_line_end(r)) break;
-        ++r.at;  // the comma
-    }
-    skip_line_end(r);
-    return fields;
 }
 
 }  // namespace
@@ -115,7 +56,7 @@ std::string manifest_text(const std::vector<ManifestRow>& rows) {
 
 std::variant<std::vector<ManifestRow>, Error> parse_manifest(std::string_view text) {
     if (text.empty()) return Error{1, "the manifest is empty (no header line)"};
-    RecordReader reader{text};
+    CsvRecordReader reader{text};
     const std::size_t header_end = text.find('\n');
     std::string_view header = text.substr(0, header_end);
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
@@ -138,7 +79,7 @@ std::variant<std::vector<ManifestRow>, Error> parse_manifest(std::string_view te
     std::vector<ManifestRow> rows;
     while (reader.at < text.size()) {
         const long line = reader.line;
-        auto record = read_record(reader);
+        auto record = read_csv_record(reader, true);
         if (auto* error = std::get_if<Error>(&record)) return *error;
         auto& fields = std::get<std::vector<std::string>>(record);
         if (fields.size() != fields_expected)
