@@ -54,6 +54,17 @@ inline Molecule molecule_of(std::initializer_list<PlacedAtom> atoms) {
     return molecule;
 }
 
+// An adduct request (run mode 0) of `group` on atom `site`, bare sites allowed.
+inline Request adduct_request(std::int32_t site, Group group) {
+    Request request;
+    request.run_mode = 0;
+    request.site_atom = site;
+    request.group = group;
+    request.group_name = std::string(name_of(group));
+    request.bare_sites = true;
+    return request;
+}
+
 // Notes as the front end prints them: one record each.
 inline std::string notes_text(const std::vector<Message>& notes) {
     std::string text;

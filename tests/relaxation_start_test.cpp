@@ -13,16 +13,7 @@ namespace {
 
 using testing::degrees_between;
 using testing::molecule_of;
-
-Request add(std::int32_t site, Group group) {
-    Request request;
-    request.run_mode = 0;
-    request.site_atom = site;
-    request.group = group;
-    request.group_name = std::string(name_of(group));
-    request.bare_sites = true;
-    return request;
-}
+constexpr auto add = testing::adduct_request;
 
 // Water in the yz plane, the bisector along +z: a mirror plane (x = 0) holds
 // every atom and the bisector the proton is put on.

@@ -11,16 +11,7 @@ namespace adductprep {
 namespace {
 
 using testing::molecule_of;
-
-Request add(std::int32_t site, Group group) {
-    Request request;
-    request.run_mode = 0;
-    request.site_atom = site;
-    request.group = group;
-    request.group_name = std::string(name_of(group));
-    request.bare_sites = true;
-    return request;
-}
+constexpr auto add = testing::adduct_request;
 
 // Methanol, H+ on O2: O-H+ built at 0.96 A.
 Outcome protonated_methanol() {
