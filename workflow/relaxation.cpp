@@ -18,9 +18,12 @@
 #include "chem/coordination.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/relaxation_start.hpp"
+#include "chem/thermochemistry.hpp"
+#include "chem/periodic_table.hpp"
 #include "io/child_process.hpp"
 #include "io/signal_cleanup.hpp"
 #include "formats/words.hpp"
+#include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
 
@@ -371,6 +374,15 @@ Relaxation relax_start(const Outcome& built, Outcome start, Shared& shared) {
     relaxation.enthalpy = result.enthalpy;
     relaxation.free_energy = result.free_energy;
     relaxation.geometry = with_positions(start, result.positions);
+    // xtb has nothing to vibrate in a lone atom (the Li+ acid) and prints
+    // no thermochemistry for it: translation alone, as for the free proton.
+    if (const std::vector<XtbAtom> atoms = job_atoms(start); atoms.size() == 1 && !relaxation.enthalpy) {
+        if (const auto lone = lone_atom_thermochemistry(atomic_number(atoms[0].symbol), start.multiplicity,
+                                                        result.energy, xtb_kelvin, xtb_atm)) {
+            relaxation.enthalpy = lone->enthalpy;
+            relaxation.free_energy = lone->free_energy;
+        }
+    }
     const Judgement judgement = judge_relaxed(start, relaxation.geometry);
     relaxation.bond_length = judgement.bond_length;
     relaxation.coordination = judgement.coordination;
