@@ -269,10 +269,11 @@ struct Shared {
 };
 
 // One xtb run on `start`, from the cache when it holds the run.
-XtbResult cached_run(const Outcome& start, Shared& shared, bool& reused, double& seconds) {
+XtbResult cached_run(const Outcome& start, Shared& shared, bool& reused, double& seconds, bool very_tight = false) {
     const RelaxSettings& settings = shared.settings;
     XtbSettings xtb = settings.xtb;
     xtb.hessian = true;
+    xtb.very_tight = very_tight;
     const std::vector<XtbAtom> atoms = job_atoms(start);
     const std::vector<std::string> arguments = xtb_arguments(xtb, start.charge, start.multiplicity - 1);
     std::string key = "xtb";
@@ -320,8 +321,12 @@ XtbResult minimum_from(const Outcome& start, Shared& shared, bool& reused, doubl
         std::vector<Vec3> back;
         for (std::size_t i = 0; i < result.positions.size(); ++i)
             back.push_back(result.positions[i] * 2.0 - result.displaced[i]);
-        const XtbResult forth_result = cached_run(with_positions(start, result.displaced), shared, reused, seconds);
-        const XtbResult back_result = cached_run(with_positions(start, back), shared, reused, seconds);
+        // On a flat surface (Li+ between two ethers, a methyl's turn) xtb's
+        // default thresholds stop short and come back to the saddle: the
+        // pushed geometries are optimised to its tightest.
+        const XtbResult forth_result =
+            cached_run(with_positions(start, result.displaced), shared, reused, seconds, true);
+        const XtbResult back_result = cached_run(with_positions(start, back), shared, reused, seconds, true);
         const bool forth_ok = forth_result.end != XtbEnd::failed;
         const bool back_ok = back_result.end != XtbEnd::failed;
         if (!forth_ok && !back_ok) break;
