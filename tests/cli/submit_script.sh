@@ -151,7 +151,7 @@ grep -q "can not read 'empty/manifest.csv': No such file or directory" "$work/er
 printf 'file,molecule\nCO.com,CO\n' >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "bad manifest header: status $status, expected 65"
-grep -q "empty/manifest.csv, line 1" "$work/err" || fail "bad manifest: $(cat "$work/err")"
+grep -q "empty/manifest.csv line 1" "$work/err" || fail "bad manifest: $(cat "$work/err")"
 { echo "$manifest_header_without_digest"; echo "gone.com,x,1,x,base,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "job file missing: status $status, expected 65"
