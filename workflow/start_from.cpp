@@ -87,7 +87,7 @@ std::variant<StartFolder, std::string> open_start_folder(const std::string& fold
 StartedGeometry started_geometry(StartFolder& starts, const ManifestRow& request, const Outcome& built,
                                  PositionCheck fits) {
     StartedGeometry started;
-    const std::string head = "--start-from " + starts.folder + ": " + species_text(request) + ": ";
+    const std::string head = "no start geometry in " + starts.folder + " for " + species_text(request) + ": ";
     const auto found = starts.rows_by_request.find(request_key(request));
     if (found == starts.rows_by_request.end()) {
         started.message = head + in_folder(starts.folder, "manifest.csv") + " has no row for it";
