@@ -131,9 +131,9 @@ constexpr std::string_view scan_usage =
     "a manifest row; so is a failed relaxation); 2: usage error; 65: a molecule\n"
     "file or a SMILES line can not be read (the others are still scanned; with\n"
     "no molecule read, nothing is written), or --start-from has no usable\n"
-    "output for a request (its row is refused, the others written); 69: --relax without xtb installed;\n"
-    "73: DIR/manifest.csv is not adductprep's (see --force); 74: a file can not\n"
-    "be written.\n"
+    "output for a request (its row is refused, the others written); 69:\n"
+    "--relax without xtb installed; 73: DIR/manifest.csv is not adductprep's\n"
+    "(see --force); 74: a file can not be written.\n"
     "\n"
     "The manual: doc/scan.md in the source (man adductprep when installed).\n";
 
