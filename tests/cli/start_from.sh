@@ -136,6 +136,77 @@ grep -qF "no start geometry in $work/xtb for the free molecule water_ammonia_1: 
 [ -e "$work/from-other/water_ammonia_1_base.com" ] && fail "other atoms: a job file written"
 [ -e "$work/from-other/water_ammonia_2_N1_H.com" ] || fail "other atoms: ammonia's job not written"
 
+# ---- Gaussian's outputs start xtb's jobs ----
+# The real CO and BH3 outputs as collect.sh arranges them (each single-job
+# output three times over, job files starting at its input orientation);
+# the new jobs hold job 2's last orientation block, read here apart. The
+# adduct's output lists its atoms B H H H C O, the scan's request C O B H H
+# H: refused, not reordered.
+need_gaussian_logs "$src"
+logs_folder="$work/logs"
+mkdir "$logs_folder"
+gaussian_job() {
+    local name=$1 log=$2 coordinates i=0
+    shift 2
+    cat "$logs/$log.log" "$logs/$log.log" "$logs/$log.log" >"$logs_folder/$name.log"
+    mapfile -t coordinates < <(input_orientation "$logs/$log.log")
+    {
+        printf ' %%mem=500MB\n %%nprocshared=           8\n %%chk=%s.chk\n # HF/6-31G* \n  \n Vuver Title\n  \n 0 1\n' "$name"
+        for symbol in "$@"; do
+            read -r x y z <<<"${coordinates[$i]}"
+            printf '%-2s    %14s    %14s    %14s\n' "$symbol" "$x" "$y" "$z"
+            i=$((i + 1))
+        done
+        printf '  \n--Link1--\n %%mem=500MB\n %%nprocshared=           8\n %%chk=%s.chk\n' "$name"
+        printf ' # guess=read geom=allcheck HF/6-31G* opt=(modredun,MaxCycles=500) IOP(1/8=60,1/9=\n 1) Integral(Grid=UltraFineGrid)\n  \n * * F\n  \n'
+        printf -- '--Link1--\n %%mem=500MB\n %%nprocshared=           8\n %%chk=%s.chk\n # guess=read geom=allcheck HF/6-31G* scrf=(pcm,solvent=thf)\n  \n' "$name"
+    } >"$logs_folder/$name.com"
+    touch -d '1 hour ago' "$logs_folder/$name.com"
+}
+gaussian_job CO CDA-CO C O
+gaussian_job BH3 CDA-BH3 B H H H
+gaussian_job CO_C1_BH3 CDA-BH3CO-sp B H H H C O
+cat >"$logs_folder/manifest.csv" <<EOT
+$manifest_header_without_digest
+CO.com,CO,1,CO,base,,,,,,,0,1,,,written,
+BH3.com,,,BH3,acid,,,,,BH3,,0,1,,,written,
+CO_C1_BH3.com,CO,1,CO BH3 on C1,adduct,1,C,1,0,BH3,,0,1,1,,written,
+EOT
+printf '2\ncarbon monoxide\nC 0 0 0\nO 0 0 1.13\n' >"$work/CO.xyz"
+"$bin" scan -o "$work/from-logs" --program xtb --groups BH3 --sites 1 --start-from "$logs_folder" "$work/CO.xyz" \
+    >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 65 ] || fail "from Gaussian: status $status, expected 65: $(cat "$work/err")"
+grep -qF "no start geometry in $logs_folder for CO with BH3 on site 1: $logs_folder/CO_C1_BH3.log: atom 1 is B in its output, C in this request (B H H H C O against C O B H H H): not the same molecule file" "$work/err" ||
+    fail "from Gaussian: the adduct's message: $(cat "$work/err")"
+python3 - "$work/from-logs" "$logs_folder" <<'PY' || fail "from Gaussian: the xtb jobs do not hold job 2's final geometries"
+import os, sys
+folder, logs = sys.argv[1:]
+
+def last_orientation_of_job_2(name):
+    # Jobs end at "Normal termination"; the last block of the second job:
+    # title, dashes, two heading lines, dashes, rows, dashes.
+    text = open(os.path.join(logs, name)).read()
+    job = text.split('Normal termination of Gaussian')[1]
+    block = job.split('orientation:')[-1].split('\n')
+    rows = []
+    for line in block[5:]:
+        if line.startswith(' ---'):
+            break
+        w = line.split()
+        rows.append((int(w[1]), tuple(float(v) for v in w[3:6])))
+    return rows
+
+numbers = {'C': 6, 'O': 8, 'B': 5, 'H': 1}
+for job, log in (('CO_base.xyz', 'CO.log'), ('acid_BH3.xyz', 'BH3.log')):
+    lines = open(os.path.join(folder, job)).read().split('\n')
+    got = [(numbers[l.split()[0]], tuple(float(v) for v in l.split()[1:4])) for l in lines[2:2 + int(lines[0])]]
+    want = last_orientation_of_job_2(log)
+    assert len(want) == int(lines[0]) and got == want, (job, got, want)
+PY
+grep -q "^CO_base.xyz,.*started from $logs_folder/CO.log (gaussian, the final geometry of job 2)" \
+    "$work/from-logs/manifest.csv" || fail "from Gaussian: the base row's message: $(cat "$work/from-logs/manifest.csv")"
+
 # ---- --relax with it; the output folder as its own start ----
 "$bin" scan --relax --start-from "$work/xtb" -o "$work/relaxed" "$molecules" >"$work/out" 2>"$work/err"
 [ $? -eq 2 ] || fail "--relax with --start-from: status, expected 2"
