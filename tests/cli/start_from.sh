@@ -114,6 +114,7 @@ done <<'EOT'
 missing|rm water_ammonia_1_O1_H.out|water_ammonia_1 with H on site 1|missing output (water_ammonia_1_O1_H.out does not exist)
 stale|touch -d '+1 hour' water_ammonia_1_O1_H.xyz|water_ammonia_1 with H on site 1|stale (water_ammonia_1_O1_H.out is older than its job file
 unfinished|head -n 300 ../xtb/water_ammonia_1_O1_H.out >water_ammonia_1_O1_H.out|water_ammonia_1 with H on site 1|not finished (water_ammonia_1_O1_H.out: 0 of 1 jobs ended normally)
+failed|printf '[ERROR] Program stopped due to fatal error\n-1- test: the run failed\n' >>water_ammonia_1_O1_H.out|water_ammonia_1 with H on site 1|failed (water_ammonia_1_O1_H.out: job 1 ended with an error termination)
 edited|sed -i 's/-P 1/-P 2/' water_ammonia_1_O1_H.xyz && touch -d '-1 hour' water_ammonia_1_O1_H.xyz|water_ammonia_1 with H on site 1|stale (water_ammonia_1_O1_H.xyz is not the job file the scan wrote
 other|cp water_ammonia_1_O1_Li.out water_ammonia_1_O1_H.out|water_ammonia_1 with H on site 1|mismatch (water_ammonia_1_O1_H.out: atom 4 is Li in the output, H in the job (O H H Li against O H H H))
 norow|sed -i '/^water_ammonia_1_O1_H.xyz,/d' manifest.csv|water_ammonia_1 with H on site 1|$broken/manifest.csv has no row for it
