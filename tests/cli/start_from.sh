@@ -27,13 +27,14 @@ done
 cp "$data"/*.out "$work/xtb/"
 touch "$work/xtb"/*.out
 
-# check_starts FOLDER PROGRAM: every written row's job file holds, atom for
-# atom, the final structure of the xtb output of the same species (same
-# molecule, kind, site and group), and its message names that output.
+# check_starts XTB FOLDER PROGRAM...: every written row's job file in each
+# FOLDER holds, atom for atom, the final structure of the xtb output of the
+# same species (same molecule, kind, site and group), and its message names
+# that output.
 check_starts() {
-    python3 - "$1" "$2" "$work/xtb" <<'PY'
+    python3 - "$@" <<'PY'
 import csv, os, re, sys
-folder, program, xtb = sys.argv[1:]
+xtb = sys.argv[1]
 
 def xtb_final(name):
     # The block after "final structure:": count, comment, "symbol x y z".
@@ -43,7 +44,7 @@ def xtb_final(name):
     atoms = [l.split() for l in lines[at + 4:at + 4 + count]]
     return [(a[0], tuple(float(v) for v in a[1:4])) for a in atoms]
 
-def job_geometry(path):
+def job_geometry(path, program):
     text = open(path).read().split('\n')
     if program == 'nwchem':
         # The first geometry block: "geometry ..." to "end".
@@ -57,36 +58,37 @@ def job_geometry(path):
         rows = text[start + 1:end]
     return [(r.split()[0], tuple(float(v) for v in r.split()[1:4])) for r in rows]
 
-# NWChem's job file holds each coordinate exactly; Gaussian's to 7 decimals.
-tolerance = 1e-12 if program == 'nwchem' else 0.5e-7 + 1e-12
 key = lambda r: (r['molecule'], r['kind'], r['site'], r['group'])
 xtb_rows = {key(r): r for r in csv.DictReader(open(os.path.join(xtb, 'manifest.csv'), newline=''))}
-written = 0
-for row in csv.DictReader(open(os.path.join(folder, 'manifest.csv'), newline='')):
-    if row['status'] != 'written':
-        assert row['kind'] == 'acid' and row['group'] == 'H', row
-        continue
-    assert row['program'] == program, row
-    source = xtb_rows[key(row)]
-    output = os.path.splitext(source['file'])[0] + '.out'
-    assert row['message'].startswith('started from %s/%s ' % (xtb, output)), row['message']
-    want = xtb_final(output)
-    got = job_geometry(os.path.join(folder, row['file']))
-    assert [a[0] for a in got] == [a[0] for a in want], (row['file'], got, want)
-    for (symbol, p), (_, q) in zip(got, want):
-        assert all(abs(a - b) <= tolerance for a, b in zip(p, q)), (row['file'], p, q)
-    written += 1
-assert written == 7, written
+for folder, program in zip(sys.argv[2::2], sys.argv[3::2]):
+    # NWChem's job file holds each coordinate exactly; Gaussian's to 7 decimals.
+    tolerance = 1e-12 if program == 'nwchem' else 0.5e-7 + 1e-12
+    written = 0
+    for row in csv.DictReader(open(os.path.join(folder, 'manifest.csv'), newline='')):
+        if row['status'] != 'written':
+            assert row['kind'] == 'acid' and row['group'] == 'H', row
+            continue
+        assert row['program'] == program, row
+        source = xtb_rows[key(row)]
+        output = os.path.splitext(source['file'])[0] + '.out'
+        assert row['message'].startswith('started from %s/%s ' % (xtb, output)), row['message']
+        want = xtb_final(output)
+        got = job_geometry(os.path.join(folder, row['file']), program)
+        assert [a[0] for a in got] == [a[0] for a in want], (row['file'], got, want)
+        for (symbol, p), (_, q) in zip(got, want):
+            assert all(abs(a - b) <= tolerance for a, b in zip(p, q)), (row['file'], p, q)
+        written += 1
+    assert written == 7, (folder, written)
 PY
 }
 
 # ---- xtb's outputs start NWChem's and Gaussian's jobs ----
 "$bin" scan -o "$work/nw" --program nwchem --groups H,Li --method1 'b3lyp/6-31g*' --method2 'b3lyp/6-31g*' \
     --start-from "$work/xtb" "$molecules" >"$work/out" 2>"$work/err" || fail "nwchem from xtb: $(cat "$work/err")"
-check_starts "$work/nw" nwchem || fail "nwchem job files do not hold xtb's final geometries"
 "$bin" scan -o "$work/g16" --groups H,Li --method1 'B3LYP/6-31G*' --method2 'B3LYP/6-31G*' \
     --start-from "$work/xtb" "$molecules" >"$work/out" 2>"$work/err" || fail "gaussian from xtb: $(cat "$work/err")"
-check_starts "$work/g16" gaussian || fail "gaussian job files do not hold xtb's final geometries"
+check_starts "$work/xtb" "$work/nw" nwchem "$work/g16" gaussian ||
+    fail "the NWChem or Gaussian job files do not hold xtb's final geometries"
 
 # ---- no usable output: the row refused, naming folder, species and cause ----
 # case: name, how the folder's output is spoiled, the species, the cause
@@ -101,14 +103,7 @@ while IFS='|' read -r name spoil species cause; do
     cause=${cause//'$broken'/$broken}
     message="no start geometry in $broken for $species: $cause"
     grep -qF "$message" "$work/err" || fail "$name: message: $(cat "$work/err")"
-    python3 - "$work/from-$name/manifest.csv" "$message" <<'PY' || fail "$name: manifest rows"
-import csv, sys
-rows = list(csv.DictReader(open(sys.argv[1], newline='')))
-refused = [r for r in rows if r['message'].startswith(sys.argv[2])]
-assert len(refused) == 1 and refused[0]['status'] == 'refused' and not refused[0]['file'], refused
-# Every other species is written from its start.
-assert sum(r['status'] == 'written' for r in rows) == 6, rows
-PY
+    printf '%s\n%s\n' "$work/from-$name/manifest.csv" "$message" >>"$work/refusals"
     [ -e "$work/from-$name/water_ammonia_1_O1_H.nw" ] && fail "$name: a job file for the refused species"
 done <<'EOT'
 missing|rm water_ammonia_1_O1_H.out|water_ammonia_1 with H on site 1|missing output (water_ammonia_1_O1_H.out does not exist)
@@ -119,6 +114,18 @@ edited|sed -i 's/-P 1/-P 2/' water_ammonia_1_O1_H.xyz && touch -d '-1 hour' wate
 other|cp water_ammonia_1_O1_Li.out water_ammonia_1_O1_H.out|water_ammonia_1 with H on site 1|mismatch (water_ammonia_1_O1_H.out: atom 4 is Li in the output, H in the job (O H H Li against O H H H))
 norow|sed -i '/^water_ammonia_1_O1_H.xyz,/d' manifest.csv|water_ammonia_1 with H on site 1|$broken/manifest.csv has no row for it
 EOT
+# Each case's manifest: the species' row refused with the message and no
+# file, every other species written from its start.
+python3 - "$work/refusals" <<'PY' || fail "the refused cases' manifest rows"
+import csv, sys
+lines = open(sys.argv[1]).read().split('\n')
+assert len(lines) == 2 * 7 + 1, lines
+for manifest, message in zip(lines[0::2], lines[1::2]):
+    rows = list(csv.DictReader(open(manifest, newline='')))
+    refused = [r for r in rows if r['message'].startswith(message)]
+    assert len(refused) == 1 and refused[0]['status'] == 'refused' and not refused[0]['file'], (manifest, refused)
+    assert sum(r['status'] == 'written' for r in rows) == 6, (manifest, rows)
+PY
 
 # ---- the same molecule names with other atoms ----
 # Water's atoms in another order: its free molecule is refused (its adduct,
