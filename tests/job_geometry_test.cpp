@@ -1,4 +1,4 @@
-#include "qm/gaussian/job_geometry.hpp"
+#include "qm/gaussian/job_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ constexpr std::string_view bf3_job =
     " * * F\n";
 
 JobGeometry read_ok(std::string_view text) {
-    auto result = read_job_geometry(text);
+    auto result = read_job_file(text).geometry;
     if (auto* problem = std::get_if<Error>(&result))
         ADD_FAILURE() << "line " << problem->line << ": " << problem->reason;
     return std::holds_alternative<JobGeometry>(result) ? std::get<JobGeometry>(result) : JobGeometry{};
@@ -83,7 +83,7 @@ TEST(JobGeometry, NamesTheLineOfWhatItCanNotRead) {
         {"# hf\n\nt\n\n0 1\n\n", 6, "no atom"},
     };
     for (const auto& c : cases) {
-        const auto result = read_job_geometry(c.text);
+        const auto result = read_job_file(c.text).geometry;
         ASSERT_TRUE(std::holds_alternative<Error>(result)) << c.text;
         const auto& problem = std::get<Error>(result);
         EXPECT_EQ(problem.line, c.line) << c.text;

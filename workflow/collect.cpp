@@ -88,7 +88,7 @@ SpeciesEnergy energy_of_job(const std::string& dir, const ManifestRow& row, cons
             mismatch = name + ": the job file " + row.file + " can not be read (" + read_error_text(*error) +
                        "), so the output can not be checked";
         else
-            mismatch = output_mismatch(log, program.read_job_facts(std::get<std::string>(job_text)), row, name);
+            mismatch = output_mismatch(log, program.read_job_file(std::get<std::string>(job_text)).facts, row, name);
         if (!mismatch) return energy;
         // Nothing from an output that is not the job's reaches a table.
         SpeciesEnergy rejected = without_energy(status_mismatch, *mismatch);

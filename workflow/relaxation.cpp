@@ -20,7 +20,7 @@
 #include "chem/relaxation_start.hpp"
 #include "io/child_process.hpp"
 #include "io/signal_cleanup.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
@@ -132,9 +132,9 @@ std::optional<std::vector<Vec3>> take_positions(std::string_view& text, std::siz
     std::vector<Vec3> positions;
     for (std::size_t i = 0; i < atom_count; ++i) {
         std::string_view line = take_line(text);
-        const auto x = whole_word_number(next_word(line));
-        const auto y = whole_word_number(next_word(line));
-        const auto z = whole_word_number(next_word(line));
+        const auto x = strict_number(next_word(line));
+        const auto y = strict_number(next_word(line));
+        const auto z = strict_number(next_word(line));
         if (!x || !y || !z || !line.empty()) return std::nullopt;
         if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z)) return std::nullopt;
         positions.push_back({*x, *y, *z});
@@ -145,7 +145,7 @@ std::optional<std::vector<Vec3>> take_positions(std::string_view& text, std::siz
 // "-" or a number: nothing at all when the word is neither.
 std::optional<std::optional<double>> optional_value(std::string_view word) {
     if (word == "-") return std::optional<double>();
-    const auto value = whole_word_number(word);
+    const auto value = strict_number(word);
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return std::optional<double>(*value);
 }
@@ -160,7 +160,7 @@ std::optional<XtbResult> read_cache(std::string_view text, std::string_view key,
     if (end != "converged" && end != "not converged") return std::nullopt;
     result.end = end == "converged" ? XtbEnd::converged : XtbEnd::not_converged;
     // An entry made before these numbers were checked may hold broken ones.
-    const auto energy = whole_word_number(take_line(text));
+    const auto energy = strict_number(take_line(text));
     if (!energy || implausible_energy(*energy)) return std::nullopt;
     result.energy = *energy;
     auto positions = take_positions(text, atom_count);

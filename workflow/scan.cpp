@@ -349,7 +349,7 @@ bool settle_rewrites(Scan& scan) {
             // The free molecule written again with other atoms: another
             // molecule under the same name, whose earlier rows must go.
             if (const auto base = scan.base_atoms.find(path);
-                base != scan.base_atoms.end() && scan.options.program->read_job_facts(*text).symbols != base->second.second)
+                base != scan.base_atoms.end() && scan.options.program->read_job_file(*text).facts.symbols != base->second.second)
                 scan.changed_molecules.insert(base->second.first);
             if (sha256_hex(*text) == digest) {
                 close_and_remove(-1, temporary);
@@ -407,7 +407,7 @@ bool store(Scan& scan, JobText job) {
         scan.staged_jobs[scan.batch.staged.back().second] = {job.row.file, job.row.job_sha256};
         if (job.row.kind == "base")
             scan.base_atoms[scan.batch.staged.back().second] = {
-                job.row.molecule, scan.options.program->read_job_facts(job.content).symbols};
+                job.row.molecule, scan.options.program->read_job_file(job.content).facts.symbols};
         ++scan.progress.files_written;
         if (scan.batch.staged.size() >= batch_size && !commit(scan)) return false;
     }

@@ -8,6 +8,7 @@
 
 #include "formats/sha256.hpp"
 #include "formats/shown.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
@@ -15,21 +16,6 @@ namespace {
 
 // The comment of an array that does not start at line 1 of jobs.list.
 constexpr std::string_view offset_comment = "adductprep jobs.list offset ";
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-// A whole non-negative decimal number, nothing else.
-std::optional<long long> whole_number(std::string_view text) {
-    long long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -168,7 +154,7 @@ std::optional<long> max_array_size(std::string_view config) {
         config.remove_prefix(end == std::string_view::npos ? config.size() : end + 1);
         const auto equals = line.find('=');
         if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "MaxArraySize") continue;
-        const auto value = whole_number(trimmed(line.substr(equals + 1)));
+        const auto value = strict_digits<long long>(trimmed(line.substr(equals + 1)));
         if (value && *value >= 1 && *value <= std::numeric_limits<long>::max()) return static_cast<long>(*value);
         return std::nullopt;
     }
@@ -187,7 +173,7 @@ std::vector<std::size_t> queued_lines(std::string_view output) {
         std::string_view tasks = record.substr(bar1 + 1, bar2 - bar1 - 1);
         const std::string_view comment = record.substr(bar2 + 1);
         long long offset = 0;
-        if (comment.starts_with(offset_comment)) offset = whole_number(comment.substr(offset_comment.size())).value_or(0);
+        if (comment.starts_with(offset_comment)) offset = strict_digits<long long>(comment.substr(offset_comment.size())).value_or(0);
         if (tasks.starts_with('[')) tasks.remove_prefix(1);
         if (tasks.ends_with(']')) tasks.remove_suffix(1);
         tasks = tasks.substr(0, tasks.find('%'));
@@ -197,8 +183,8 @@ std::vector<std::size_t> queued_lines(std::string_view output) {
             tasks.remove_prefix(comma == std::string_view::npos ? tasks.size() : comma + 1);
             range = range.substr(0, range.find(':'));  // a step: every task of the range is assumed
             const auto dash = range.find('-');
-            const auto first = whole_number(range.substr(0, dash));
-            const auto last = dash == std::string_view::npos ? first : whole_number(range.substr(dash + 1));
+            const auto first = strict_digits<long long>(range.substr(0, dash));
+            const auto last = dash == std::string_view::npos ? first : strict_digits<long long>(range.substr(dash + 1));
             if (!first || !last || *last < *first || *last - *first > 10'000'000) continue;
             for (long long task = *first; task <= *last; ++task) lines.push_back(static_cast<std::size_t>(offset + task));
         }
