@@ -91,5 +91,31 @@ TEST(JobGeometry, NamesTheLineOfWhatItCanNotRead) {
     }
 }
 
+// One reading gives all three: a geometry that does not read leaves the
+// facts and the resources as they are, and a Link 0 line that does not read
+// leaves the geometry.
+TEST(JobFile, OneReadingGivesFactsGeometryAndResources) {
+    const JobDescription job = read_job_file(
+        " %mem=2GB\r\n %nprocshared=4\r\n # HF/6-31G* \r\n\r\n title\r\n\r\n 0 1\r\nC 0 0 0\r\nO 0 0 x\r\n\r\n"
+        "--Link1--\r\n %MEM=1gb\r\n %nproc = 8\r\n # guess=read B3LYP/6-31G* \r\n\r\n");
+    EXPECT_EQ(job.facts.methods.size(), 2u);
+    EXPECT_EQ(job.facts.charge, 0);
+    EXPECT_EQ(job.facts.multiplicity, 1);
+    EXPECT_EQ(job.facts.symbols, (std::vector<std::string>{"C", "O"}));
+    EXPECT_TRUE(job.facts.positions.empty());  // not every atom line gives three numbers
+    ASSERT_TRUE(std::holds_alternative<Error>(job.geometry));
+    EXPECT_EQ(std::get<Error>(job.geometry).line, 9);
+    ASSERT_TRUE(std::holds_alternative<JobResources>(job.resources));
+    EXPECT_EQ(std::get<JobResources>(job.resources).cpus, 8);            // the larger of 4 and 8
+    EXPECT_EQ(std::get<JobResources>(job.resources).memory_mib, 2048);   // 2 GiB over 1 GiB
+
+    const JobDescription bad_memory = read_job_file("%mem=lots\n# hf\n\nt\n\n0 1\nC 0 0 +1.5\n");
+    ASSERT_TRUE(std::holds_alternative<Error>(bad_memory.resources));
+    EXPECT_EQ(std::get<Error>(bad_memory.resources).line, 1);
+    EXPECT_EQ(std::get<Error>(bad_memory.resources).reason, "'%mem=lots' is not a memory size");
+    ASSERT_TRUE(std::holds_alternative<JobGeometry>(bad_memory.geometry));
+    EXPECT_EQ(std::get<JobGeometry>(bad_memory.geometry).positions.at(0).z, 1.5);
+}
+
 }  // namespace
 }  // namespace adductprep

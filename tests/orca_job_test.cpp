@@ -134,6 +134,12 @@ TEST(OrcaJob, ReadsTheGeometryBackOrSaysWhichLine) {
     const auto bad = read_orca_job_file(edited).geometry;
     ASSERT_TRUE(std::holds_alternative<Error>(bad));
     EXPECT_EQ(std::get<Error>(bad).line, 7);
+    // A coordinate that is not a finite number is none.
+    edited = sink.text;
+    edited.replace(edited.find("  H  0  0.7572"), 14, "  H  0  nan   ");
+    const auto not_finite = read_orca_job_file(edited).geometry;
+    ASSERT_TRUE(std::holds_alternative<Error>(not_finite));
+    EXPECT_EQ(std::get<Error>(not_finite).line, 7);
     // ORCA's method words of the real test inputs.
     EXPECT_EQ(orca_method_of_keywords("HF NOCOSX NORI STO-3G TightSCF SP CPCM"), "hf/sto-3g");
     EXPECT_EQ(orca_method_of_keywords("  b3lyp sto-3g usesym freq"), "b3lyp/sto-3g");

@@ -285,6 +285,8 @@ TEST(XtbProgram, RefusesAJobFileThatIsNotOne) {
         {"1\n--opt\nO 0 0\n", 3},                   // two coordinates
         {"1\n--opt\nO 0 0 0 0\n", 3},               // four
         {"1\n--opt\nQq 0 0 0\n", 3},                // no element
+        {"1\n--opt\nO nan 0 0\n", 3},               // no number, though from_chars reads one
+        {"1\n--opt\nO 0 -inf 0\n", 3},
         {"1\n--opt\nO 0 0 0\nH 1 0 0\n", 4},        // an atom beyond the count
     };
     for (const Case& c : cases) {

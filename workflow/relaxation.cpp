@@ -38,18 +38,11 @@ std::string fixed3(double value) {
     return std::string(buffer, end);
 }
 
-std::string trimmed_symbol(Symbol symbol) {
-    std::string s(text(symbol));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    return s;
-}
-
 bool written(const Outcome& geometry, std::int32_t atom) { return atom != geometry.removed_hydrogen; }
 
 // "O2": symbol and input number of a molecule atom.
 std::string atom_name(const Outcome& geometry, std::int32_t atom) {
-    return trimmed_symbol(symbol(geometry.molecule, atom)) + std::to_string(atom);
+    return std::string(trimmed(text(symbol(geometry.molecule, atom)))) + std::to_string(atom);
 }
 
 // The bonds among the molecule's written atoms, as pairs (i < j) in order.

@@ -28,6 +28,7 @@
 #include "workflow/manifest_merge.hpp"
 #include "formats/sha256.hpp"
 #include "formats/shown.hpp"
+#include "formats/text.hpp"
 #include "io/atomic_file.hpp"
 #include "io/file_batch.hpp"
 #include "workflow/manifest.hpp"
@@ -120,13 +121,6 @@ std::variant<std::string, std::string> read_whole(const std::string& path) {
 
 // ---- rows ---------------------------------------------------------------------
 
-std::string trimmed_symbol(Symbol symbol) {
-    std::string s(text(symbol));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    return s;
-}
-
 std::string numbers_text(const std::vector<std::int32_t>& numbers) {
     std::string line;
     for (const std::int32_t n : numbers) {
@@ -142,7 +136,7 @@ std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
     std::int32_t at = 0;
     for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom) {
         if (atom == geometry.removed_hydrogen) continue;
-        if (++at == number) return trimmed_symbol(symbol(geometry.molecule, atom));
+        if (++at == number) return std::string(trimmed(text(symbol(geometry.molecule, atom))));
     }
     const auto k = static_cast<std::size_t>(number - at - 1);
     return k < geometry.added.size() ? std::string(geometry.added[k].symbol) : std::string("?");
@@ -161,7 +155,7 @@ std::string contact_text(const Outcome& geometry, const Contact& contact) {
 void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t site, bool bare_sites) {
     row.site = std::to_string(site);
     if (site < 1 || site > atom_count(molecule)) return;
-    row.site_element = trimmed_symbol(symbol(molecule, site));
+    row.site_element = trimmed(text(symbol(molecule, site)));
     std::vector<Message> notes;
     auto heavy = static_cast<std::int32_t>(bonded_heavy_atoms(molecule, site, notes).size());
     auto hydrogens = static_cast<std::int32_t>(bonded_hydrogens(molecule, site, notes).size());

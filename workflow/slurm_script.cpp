@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -148,10 +147,8 @@ std::string folder_job_name(std::string_view absolute_folder) {
 }
 
 std::optional<long> max_array_size(std::string_view config) {
-    while (!config.empty()) {
-        const auto end = config.find('\n');
-        const std::string_view line = trimmed(config.substr(0, end));
-        config.remove_prefix(end == std::string_view::npos ? config.size() : end + 1);
+    for (const std::string_view raw : lines_of(config)) {
+        const std::string_view line = trimmed(raw);
         const auto equals = line.find('=');
         if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "MaxArraySize") continue;
         const auto value = strict_digits<long long>(trimmed(line.substr(equals + 1)));
@@ -163,10 +160,8 @@ std::optional<long> max_array_size(std::string_view config) {
 
 std::vector<std::size_t> queued_lines(std::string_view output) {
     std::vector<std::size_t> lines;
-    while (!output.empty()) {
-        const auto end = output.find('\n');
-        const std::string_view record = trimmed(output.substr(0, end));
-        output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    for (const std::string_view line : lines_of(output)) {
+        const std::string_view record = trimmed(line);
         const auto bar1 = record.find('|');
         const auto bar2 = bar1 == std::string_view::npos ? bar1 : record.find('|', bar1 + 1);
         if (bar2 == std::string_view::npos) continue;
