@@ -429,7 +429,8 @@ ManifestRow neutral(ManifestRow r) {
 }
 
 TEST(ReactionEnergies, JobFileReadBack) {
-    const JobFileFacts facts = read_job_file(job_text("-1 1", {"C", "Cl", "B", "H"}, "B3LYP/6-31+G(d)", "M062X/6-311+G(d,p)")).facts;
+    const JobFileFacts facts =
+        read_job_file(job_text("-1 1", {"C", "Cl", "B", "H"}, "B3LYP/6-31+G(d)", "M062X/6-311+G(d,p)")).facts;
     EXPECT_EQ(facts.charge, -1);
     EXPECT_EQ(facts.multiplicity, 1);
     EXPECT_EQ(facts.symbols, (std::vector<std::string>{"C", "Cl", "B", "H"}));
@@ -447,8 +448,9 @@ TEST(ReactionEnergies, AnOutputIsCheckedAgainstItsJob) {
     row_cation.charge = "1";
     EXPECT_FALSE(output_mismatch(adduct, read_job_file(job_text("0 1", bh3co)).facts, row_ok, "a.log"));
     // Within what six printed decimals can tell apart.
-    EXPECT_FALSE(output_mismatch(adduct, read_job_file(job_text("0 1", bh3co, "HF/6-31G*", "HF/6-31G*", "     0.0645674")).facts,
-                                 row_ok, "a.log"));
+    const JobFileFacts printed =
+        read_job_file(job_text("0 1", bh3co, "HF/6-31G*", "HF/6-31G*", "     0.0645674")).facts;
+    EXPECT_FALSE(output_mismatch(adduct, printed, row_ok, "a.log"));
     EXPECT_EQ(read_job_file(job_text("0 1", bh3co)).facts.positions.size(), 6u);
     EXPECT_EQ(adduct.jobs[0].input_positions.size(), 6u);
     const struct {

@@ -168,7 +168,8 @@ std::vector<std::size_t> queued_lines(std::string_view output) {
         std::string_view tasks = record.substr(bar1 + 1, bar2 - bar1 - 1);
         const std::string_view comment = record.substr(bar2 + 1);
         long long offset = 0;
-        if (comment.starts_with(offset_comment)) offset = strict_digits<long long>(comment.substr(offset_comment.size())).value_or(0);
+        if (comment.starts_with(offset_comment))
+            offset = strict_digits<long long>(comment.substr(offset_comment.size())).value_or(0);
         if (tasks.starts_with('[')) tasks.remove_prefix(1);
         if (tasks.ends_with(']')) tasks.remove_suffix(1);
         tasks = tasks.substr(0, tasks.find('%'));

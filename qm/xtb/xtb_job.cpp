@@ -151,7 +151,8 @@ std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
     std::vector<XtbAtom> atoms;
     for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
         if (atom != geometry.removed_hydrogen)
-            atoms.push_back({std::string(trimmed(text(symbol(geometry.molecule, atom)))), position(geometry.molecule, atom)});
+            atoms.push_back(
+                {std::string(trimmed(text(symbol(geometry.molecule, atom)))), position(geometry.molecule, atom)});
     for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
     return atoms;
 }
