@@ -95,7 +95,8 @@ void BM_free_form_read_atom_line(benchmark::State& state) {
         }
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
-        free_form_read(input, {std::span<char>(symbol), &xyz.x, &xyz.y, &xyz.z});
+        auto problem = free_form_read(input, {std::span<char>(symbol), &xyz.x, &xyz.y, &xyz.z});
+        benchmark::DoNotOptimize(problem);
         benchmark::DoNotOptimize(xyz);
         ++read;
     }
@@ -116,7 +117,8 @@ void BM_read_atom_line(benchmark::State& state) {
         }
         Symbol symbol = {' ', ' '};
         Vec3 xyz;
-        read_atom_line(input, std::span<char>(symbol), xyz);
+        auto problem = read_atom_line(input, std::span<char>(symbol), xyz);
+        benchmark::DoNotOptimize(problem);
         benchmark::DoNotOptimize(xyz);
         ++read;
     }

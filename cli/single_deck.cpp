@@ -1,8 +1,10 @@
 #include "cli/single_deck.hpp"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "io/atomic_file.hpp"
@@ -119,20 +121,24 @@ std::string built_line(const Request& request, const Outcome& outcome) {
     return line;
 }
 
-void run_deck(Io& io, const RunOptions& options) {
-    Input input = read_input(io.input);
+// Nothing when the deck ran to its end (a refusal included); the problem of
+// a deck that does not read. A job file that can not be written throws.
+std::optional<Error> run_deck(Io& io, const RunOptions& options) {
+    auto read = read_input(io.input);
+    if (Error* problem = std::get_if<Error>(&read)) return std::move(*problem);
+    Input& input = std::get<Input>(read);
     report_warnings(io.err, input.warnings);
     const Request request = request_of(input.deck, options.bare_sites);
     // The deck's own checks come first, then the job file's name.
     if (const auto refusal = check_request(input.molecule, request)) {
         report_refusal(io, *refusal);
         if (options.verbose) report_line(io.err, stop_line(*refusal));
-        return;
+        return std::nullopt;
     }
     if (text_equal(input.deck.job_name, "")) {
         append_record(io.out.text, {"job file name is blank"});
         if (options.verbose) report_line(io.err, stop_line("job file name is blank"));
-        return;
+        return std::nullopt;
     }
     // Notes are printed as they arise: a molecule full of undefined element
     // pairs has millions of them.
@@ -144,7 +150,7 @@ void run_deck(Io& io, const RunOptions& options) {
     if (outcome.refusal) {
         report_refusal(io, *outcome.refusal);
         if (options.verbose) report_line(io.err, stop_line(*outcome.refusal));
-        return;
+        return std::nullopt;
     }
     std::string path;
     try {
@@ -155,13 +161,17 @@ void run_deck(Io& io, const RunOptions& options) {
         throw;
     }
     if (options.verbose) report_line(io.err, built_line(request, outcome) + ", wrote " + escaped(path));
+    return std::nullopt;
 }
 
 }  // namespace
 
 int run(Io& io, const RunOptions& options) {
     try {
-        run_deck(io, options);
+        if (const auto problem = run_deck(io, options)) {
+            report_line(io.err, problem->reason);
+            return exit_status(problem->kind);
+        }
     } catch (const Error& error) {
         if (!error.reported) report_line(io.err, error.reason);
         return exit_status(error.kind);

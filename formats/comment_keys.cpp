@@ -2,25 +2,9 @@
 
 #include <vector>
 
+#include "formats/text.hpp"
+
 namespace adductprep {
-
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && is_blank(text[at])) ++at;
-        const std::size_t start = at;
-        while (at < text.size() && !is_blank(text[at])) ++at;
-        if (at > start) words.push_back(text.substr(start, at - start));
-    }
-    return words;
-}
-
-}  // namespace
 
 std::variant<CommentKeys, Error> read_comment_keys(std::string_view comment) {
     CommentKeys keys;

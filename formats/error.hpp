@@ -1,10 +1,10 @@
 #pragma once
 // The one error value of the program: what kind of failure (which sets the
 // exit status, formats/exit_status.hpp), the input it concerns, the line
-// where that is known and the cause. Readers of files return it beside
-// their result; the deck reader and the output-file functions throw it; the
-// front end turns it into one line on standard error, headed by
-// `message_head`, and the exit status.
+// where that is known and the cause. Readers (the deck's and those of
+// files) return it beside or instead of their result; the output-file
+// functions throw it; the front end turns it into one line on standard
+// error, headed by `message_head`, and the exit status.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -3,10 +3,12 @@
 // 17-line control deck.
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "chem/molecule.hpp"
 #include "chem/request.hpp"
+#include "formats/error.hpp"
 #include "formats/line_source.hpp"
 
 namespace adductprep {
@@ -33,11 +35,11 @@ struct Input {
     std::vector<std::string> warnings;
 };
 
-// Reads the molecule and the deck; unreadable input throws an Error
-// (formats/error.hpp), its reason the whole message, ending in what was
-// being read ("while reading the processor count (deck value 8 of 9)",
-// "while reading atom 12 of 12").
-Input read_input(LineSource& input);
+// Reads the molecule and the deck; for unreadable input the Error
+// (formats/error.hpp) that stopped it, its reason the whole message, ending
+// in what was being read ("while reading the processor count (deck value 8
+// of 9)", "while reading atom 12 of 12").
+std::variant<Input, Error> read_input(LineSource& input);
 
 // What the deck asks of the chemistry.
 Request request_of(const Deck& deck, bool bare_sites);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formats/error.hpp"
@@ -104,65 +105,77 @@ std::string shown(std::string_view token) {
     return text + "'";
 }
 
+// Where the read is. The first problem it meets is kept in `problem`, and
+// the functions that read stop there and return false (or nothing), each
+// caller in turn, up to free_form_read.
 struct Cursor {
     LineSource& input;
     std::string_view line;
     std::size_t at = 0;
     bool cut = false;  // `line` is the start of a longer line
+    std::optional<Error> problem{};
 };
 
-[[noreturn]] void fail_value(Cursor& cursor, Parse problem, std::string_view token, std::string_view kind) {
+bool fail_value(Cursor& cursor, Parse problem, std::string_view token, std::string_view kind) {
     const std::string where = "standard input, line " + std::to_string(cursor.input.lines_read) + ": ";
     if (problem == Parse::range) {
-        throw Error{cursor.input.lines_read,
-                    "input conversion error on " + where + shown(token) + " does not fit " + std::string(kind) +
-                        " (error 64)",
-                    ErrorKind::conversion, "standard input"};
+        cursor.problem = Error{cursor.input.lines_read,
+                               "input conversion error on " + where + shown(token) + " does not fit " +
+                                   std::string(kind) + " (error 64)",
+                               ErrorKind::conversion, "standard input"};
+        return false;
     }
-    throw Error{cursor.input.lines_read,
-                "syntax error on " + where + shown(token) + " is not " + std::string(kind) + " (error 59)",
-                ErrorKind::syntax, "standard input"};
+    cursor.problem = Error{cursor.input.lines_read,
+                           "syntax error on " + where + shown(token) + " is not " + std::string(kind) + " (error 59)",
+                           ErrorKind::syntax, "standard input"};
+    return false;
 }
 
-void next_line_or_fail(Cursor& cursor) {
+bool next_line_or_fail(Cursor& cursor) {
     const auto line = next_line(cursor.input);
     if (!line) {
         const std::string after = std::to_string(cursor.input.lines_read);
         if (const int error = cursor.input.read_error; error != 0) {
-            throw Error{cursor.input.lines_read,
-                        "read error on standard input after line " + after + ": " + std::strerror(error) +
-                            " (error 74)",
-                        ErrorKind::file, "standard input", error};
+            cursor.problem = Error{cursor.input.lines_read,
+                                   "read error on standard input after line " + after + ": " + std::strerror(error) +
+                                       " (error 74)",
+                                   ErrorKind::file, "standard input", error};
+            return false;
         }
-        throw Error{cursor.input.lines_read, "end of file on standard input after line " + after + " (error 24)",
-                    ErrorKind::end_of_file, "standard input"};
+        cursor.problem = Error{cursor.input.lines_read,
+                               "end of file on standard input after line " + after + " (error 24)",
+                               ErrorKind::end_of_file, "standard input"};
+        return false;
     }
     cursor.line = *line;
     cursor.at = 0;
     cursor.cut = cursor.input.cut;
+    return true;
 }
 
 // The read needs more of a line than the part that is kept.
-[[noreturn]] void fail_long_line(const Cursor& cursor) {
-    throw Error{cursor.input.lines_read,
-                "syntax error on standard input, line " + std::to_string(cursor.input.lines_read) +
-                    ": a value beyond the first " + std::to_string(line_limit) + " bytes of the line (error 59)",
-                ErrorKind::syntax, "standard input"};
+void fail_long_line(Cursor& cursor) {
+    cursor.problem = Error{cursor.input.lines_read,
+                           "syntax error on standard input, line " + std::to_string(cursor.input.lines_read) +
+                               ": a value beyond the first " + std::to_string(line_limit) +
+                               " bytes of the line (error 59)",
+                           ErrorKind::syntax, "standard input"};
 }
 
-// True at the end of the line; a cut line has no end the read may see.
-bool at_line_end(const Cursor& cursor, std::size_t at) {
+// True at the end of the line; a cut line has no end the read may see: at
+// its end the problem is kept (and true returned), which the caller checks.
+bool at_line_end(Cursor& cursor, std::size_t at) {
     if (at < cursor.line.size()) return false;
     if (cursor.cut) fail_long_line(cursor);
     return true;
 }
 
 // Skips blanks and tabs; a line end counts as a blank.
-void skip_blanks(Cursor& cursor) {
+bool skip_blanks(Cursor& cursor) {
     for (;;) {
         while (cursor.at < cursor.line.size() && is_blank(cursor.line[cursor.at])) ++cursor.at;
-        if (!at_line_end(cursor, cursor.at)) return;
-        next_line_or_fail(cursor);
+        if (!at_line_end(cursor, cursor.at)) return true;
+        if (cursor.problem || !next_line_or_fail(cursor)) return false;
     }
 }
 
@@ -170,7 +183,7 @@ bool ends_value(char c, bool text_field) {
     return is_blank(c) || c == ',' || (!text_field && c == '/');
 }
 
-bool at_value_end(const Cursor& cursor, bool text_field) {
+bool at_value_end(Cursor& cursor, bool text_field) {
     return at_line_end(cursor, cursor.at) || ends_value(cursor.line[cursor.at], text_field);
 }
 
@@ -178,7 +191,7 @@ bool at_value_end(const Cursor& cursor, bool text_field) {
 // one, and a line end inside adds nothing. Only its first 64 characters are
 // kept, more than any text field holds or a diagnostic shows, so a text
 // running over many lines costs no memory.
-std::string read_quoted(Cursor& cursor) {
+std::optional<std::string> read_quoted(Cursor& cursor) {
     constexpr std::size_t kept = 64;
     const char mark = cursor.line[cursor.at++];
     std::string value;
@@ -187,7 +200,7 @@ std::string read_quoted(Cursor& cursor) {
     };
     for (;;) {
         if (at_line_end(cursor, cursor.at)) {
-            next_line_or_fail(cursor);
+            if (cursor.problem || !next_line_or_fail(cursor)) return std::nullopt;
             continue;
         }
         const char c = cursor.line[cursor.at++];
@@ -200,21 +213,24 @@ std::string read_quoted(Cursor& cursor) {
             ++cursor.at;
             continue;
         }
-        if (cursor.cut && cursor.at == cursor.line.size()) fail_long_line(cursor);
+        if (cursor.cut && cursor.at == cursor.line.size()) {
+            fail_long_line(cursor);
+            return std::nullopt;
+        }
         return value;
     }
 }
 
-void assign(Cursor& cursor, const Field& field, std::string_view token) {
+bool assign(Cursor& cursor, const Field& field, std::string_view token) {
     if (auto* const* integer = std::get_if<std::int32_t*>(&field)) {
         std::int32_t value = 0;
         const Parse parsed = parse_integer(token, value);
-        if (parsed != Parse::ok) fail_value(cursor, parsed, token, "a 32-bit integer");
+        if (parsed != Parse::ok) return fail_value(cursor, parsed, token, "a 32-bit integer");
         **integer = value;
     } else if (auto* const* real = std::get_if<double*>(&field)) {
         double value = 0.0;
         const Parse parsed = parse_real(token, value);
-        if (parsed != Parse::ok) fail_value(cursor, parsed, token, "a real number in the range of a double");
+        if (parsed != Parse::ok) return fail_value(cursor, parsed, token, "a real number in the range of a double");
         **real = value;
     } else {
         const std::span<char> text = std::get<std::span<char>>(field);
@@ -222,14 +238,15 @@ void assign(Cursor& cursor, const Field& field, std::string_view token) {
         std::copy_n(token.data(), n, text.data());
         std::fill(text.begin() + static_cast<std::ptrdiff_t>(n), text.end(), ' ');
     }
+    return true;
 }
 
 // The read of `fields`, its first line already in the cursor.
-void read_fields(Cursor& cursor, std::span<const Field> fields) {
+bool read_fields(Cursor& cursor, std::span<const Field> fields) {
     std::size_t item = 0;
     bool after_value = false;  // a value stands before us whose separator is not yet seen
     while (item < fields.size()) {
-        skip_blanks(cursor);
+        if (!skip_blanks(cursor)) return false;
         const char c = cursor.line[cursor.at];
         if (c == ',') {
             ++cursor.at;
@@ -242,7 +259,7 @@ void read_fields(Cursor& cursor, std::span<const Field> fields) {
         }
         // In a text value a slash is an ordinary character, so paths need no quotes.
         const bool text_field = std::holds_alternative<std::span<char>>(fields[item]);
-        if (c == '/' && !text_field) return;
+        if (c == '/' && !text_field) return true;
 
         std::size_t repeat = 1;
         const std::size_t digits_end = skip_digits(cursor.line, cursor.at);
@@ -251,12 +268,14 @@ void read_fields(Cursor& cursor, std::span<const Field> fields) {
             std::int32_t value = 0;
             const auto result = std::from_chars(count.data(), count.data() + count.size(), value);
             if (result.ec != std::errc{} || value < 1) {
-                fail_value(cursor, Parse::syntax, cursor.line.substr(cursor.at, digits_end + 1 - cursor.at),
-                           "a repeat count");
+                return fail_value(cursor, Parse::syntax,
+                                  cursor.line.substr(cursor.at, digits_end + 1 - cursor.at), "a repeat count");
             }
             repeat = static_cast<std::size_t>(value);
             cursor.at = digits_end + 1;
-            if (at_value_end(cursor, text_field)) {  // r* alone: r null values
+            const bool alone = at_value_end(cursor, text_field);
+            if (cursor.problem) return false;
+            if (alone) {  // r* alone: r null values
                 item += std::min(repeat, fields.size() - item);
                 after_value = true;
                 continue;
@@ -267,36 +286,42 @@ void read_fields(Cursor& cursor, std::span<const Field> fields) {
         std::string_view token;
         const char first = cursor.line[cursor.at];
         if (text_field && (first == '\'' || first == '"')) {
-            quoted = read_quoted(cursor);
-            if (!at_value_end(cursor, text_field) && cursor.line[cursor.at] != '/') {
-                fail_value(cursor, Parse::syntax, cursor.line.substr(cursor.at), "a value separator");
+            auto text = read_quoted(cursor);
+            if (!text) return false;
+            quoted = std::move(*text);
+            const bool separated = at_value_end(cursor, text_field);
+            if (cursor.problem) return false;
+            if (!separated && cursor.line[cursor.at] != '/') {
+                return fail_value(cursor, Parse::syntax, cursor.line.substr(cursor.at), "a value separator");
             }
             token = quoted;
         } else {
             std::size_t end = cursor.at;
             while (end < cursor.line.size() && !ends_value(cursor.line[end], text_field)) ++end;
             at_line_end(cursor, end);  // a value cut short is no value
+            if (cursor.problem) return false;
             token = cursor.line.substr(cursor.at, end - cursor.at);
             cursor.at = end;
         }
         for (std::size_t k = 0; k < repeat && item < fields.size(); ++k, ++item) {
-            assign(cursor, fields[item], token);
+            if (!assign(cursor, fields[item], token)) return false;
         }
         after_value = true;
     }
+    return true;
 }
 
 }  // namespace
 
-void free_form_read(LineSource& input, std::span<const Field> fields) {
+std::optional<Error> free_form_read(LineSource& input, std::span<const Field> fields) {
     Cursor cursor{input, {}, 0};
-    next_line_or_fail(cursor);
-    read_fields(cursor, fields);
+    if (next_line_or_fail(cursor)) read_fields(cursor, fields);
+    return std::move(cursor.problem);
 }
 
-void read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz) {
+std::optional<Error> read_atom_line(LineSource& input, std::span<char> symbol, Vec3& xyz) {
     const Field fields[] = {symbol, &xyz.x, &xyz.y, &xyz.z};
-    free_form_read(input, fields);
+    return free_form_read(input, fields);
 }
 
 }  // namespace adductprep

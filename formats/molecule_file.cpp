@@ -2,6 +2,7 @@
 
 #include "formats/mdl_format.hpp"
 #include "formats/smiles_format.hpp"
+#include "formats/text.hpp"
 #include "formats/xyz_format.hpp"
 
 namespace adductprep {
@@ -22,16 +23,6 @@ constexpr MoleculeFormat formats[] = {
     {"sdf", "SDF", {".sdf", ".sd"}, as_given<read_sdf>},
     {"smi", "SMILES", {".smi", ".smiles"}, read_smiles},
 };
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

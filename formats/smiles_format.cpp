@@ -42,12 +42,11 @@ MoleculeFile read_smiles(std::string_view name, std::string_view text, const Rea
     const std::int32_t conformers = settings.conformers > 0 ? settings.conformers : default_smiles_conformers;
     TextLines lines{text};
     while (const auto line = take_line(lines)) {
-        const std::string_view content = trimmed_blanks(*line);
+        const std::string_view content = trimmed(*line);
         if (content.empty() || content.front() == '#') continue;
-        const auto blank = content.find_first_of(" \t");
-        const std::string_view smiles = content.substr(0, blank);
-        const std::string_view molecule_name =
-            blank == std::string_view::npos ? std::string_view() : trimmed_blanks(content.substr(blank));
+        std::string_view rest = content;
+        const std::string_view smiles = next_word(rest);
+        const std::string_view molecule_name = trimmed(rest);
         const auto fail = [&](const std::string& reason) {
             file.skipped.push_back(Error{lines.number, failure_message(name, label, Error{lines.number, reason}),
                                          ErrorKind::unreadable_input, std::string(name)});

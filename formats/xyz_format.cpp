@@ -1,6 +1,8 @@
 #include "formats/xyz_format.hpp"
 
 #include <limits>
+#include <optional>
+#include <variant>
 
 #include "chem/periodic_table.hpp"
 #include "formats/reader_lines.hpp"
@@ -11,10 +13,6 @@ namespace adductprep {
 namespace {
 
 constexpr std::string_view label = "XYZ";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool all_digits(std::string_view field) {
     if (field.empty()) return false;
@@ -41,15 +39,17 @@ std::string deck_hint(std::string_view field) {
     return {};
 }
 
-void read_atom(Molecule& molecule, std::string_view line, long line_number, std::int64_t atom, std::int64_t count) {
+// Adds the atom of `line` to `molecule`; the problem when the line is none.
+std::optional<Error> read_atom(Molecule& molecule, std::string_view line, long line_number, std::int64_t atom,
+                               std::int64_t count) {
     const std::string which = "atom " + decimal(atom) + " of " + decimal(count) + ": ";
-    const std::vector<std::string_view> fields = blank_separated(line);
+    const std::vector<std::string_view> fields = words_of(line);
     if (fields.empty()) {
-        throw Error{line_number, which + "expected an element and x, y, z, found an empty line"};
+        return Error{line_number, which + "expected an element and x, y, z, found an empty line"};
     }
     const int number = element_number(fields[0]);
     if (number == 0) {
-        throw Error{line_number,
+        return Error{line_number,
                     which + "expected an element symbol or atomic number, found " + found(fields[0]) +
                         deck_hint(fields[0])};
     }
@@ -57,26 +57,27 @@ void read_atom(Molecule& molecule, std::string_view line, long line_number, std:
     double xyz[3] = {};
     for (std::size_t k = 0; k < 3; ++k) {
         if (k + 1 >= fields.size()) {
-            throw Error{line_number,
+            return Error{line_number,
                         which + "expected x, y and z after the element, found " +
                             (k == 0 ? std::string("none") : "only " + std::string(k == 1 ? "x" : "x and y"))};
         }
         const std::string_view field = fields[k + 1];
         const auto value = strict_number(field);
         if (!value) {
-            throw Error{line_number,
+            return Error{line_number,
                         which + "expected a number for " + std::string(axes[k]) + ", found " + found(field) +
                             deck_hint(field)};
         }
         xyz[k] = *value;
     }
     add_atom(molecule, symbol_of_number(number), Vec3{xyz[0], xyz[1], xyz[2]});
+    return std::nullopt;
 }
 
 // The value of a `charge=N` key in the comment line (blanks allowed around
 // the equals sign, the value in double quotes or not, the key in any letter
 // case); 0 without one.
-std::int32_t comment_charge(std::string_view comment, long line_number) {
+std::variant<std::int32_t, Error> comment_charge(std::string_view comment, long line_number) {
     constexpr std::string_view key = "charge";
     std::optional<std::int32_t> charge;
     for (std::size_t i = 0; i + key.size() <= comment.size(); ++i) {
@@ -101,55 +102,57 @@ std::int32_t comment_charge(std::string_view comment, long line_number) {
         const auto number = strict_integer(value);
         if (!number || *number < std::numeric_limits<std::int32_t>::min() / 2 ||
             *number > std::numeric_limits<std::int32_t>::max() / 2) {
-            throw Error{line_number,
+            return Error{line_number,
                         "the comment line's charge= wants a whole number, found " + found(value)};
         }
         if (charge && *charge != *number) {
-            throw Error{line_number, "the comment line gives charge= twice, with different values"};
+            return Error{line_number, "the comment line gives charge= twice, with different values"};
         }
         charge = static_cast<std::int32_t>(*number);
     }
     return charge.value_or(0);
 }
 
-ReadMolecule read_molecule(TextLines& lines) {
+std::variant<ReadMolecule, Error> read_molecule(TextLines& lines) {
     std::string_view count_line;
     do {
         count_line = *take_line(lines);  // the caller saw more than blanks left
-    } while (trimmed_blanks(count_line).empty());
+    } while (trimmed(count_line).empty());
     ReadMolecule read;
     read.first_line = lines.number;
-    const std::vector<std::string_view> fields = blank_separated(count_line);
+    const std::vector<std::string_view> fields = words_of(count_line);
     const auto count = fields.size() == 1 ? strict_integer(fields[0]) : std::nullopt;
     if (!count) {
-        throw Error{lines.number,
+        return Error{lines.number,
                     "expected the atom count, a whole number alone on the line, found " +
-                        found(trimmed_blanks(count_line))};
+                        found(trimmed(count_line))};
     }
     if (*count < 1) {
-        throw Error{lines.number, "the atom count " + decimal(*count) + " is not positive"};
+        return Error{lines.number, "the atom count " + decimal(*count) + " is not positive"};
     }
     if (*count > std::numeric_limits<std::int32_t>::max()) {
-        throw Error{lines.number, "the atom count " + decimal(*count) + " is too large"};
+        return Error{lines.number, "the atom count " + decimal(*count) + " is too large"};
     }
     const auto comment = take_line(lines);
     if (!comment) {
-        throw Error{lines.number,
+        return Error{lines.number,
                     "the comment line after the atom count on line " + decimal(read.first_line) +
                         " is missing",
                     ErrorKind::end_of_file};
     }
-    read.title = std::string(trimmed_blanks(*comment));
-    read.charge = comment_charge(*comment, lines.number);
+    read.title = std::string(trimmed(*comment));
+    const auto charge = comment_charge(*comment, lines.number);
+    if (const Error* problem = std::get_if<Error>(&charge)) return *problem;
+    read.charge = std::get<std::int32_t>(charge);
     for (std::int64_t atom = 1; atom <= *count; ++atom) {
         const auto line = take_line(lines);
         if (!line) {
-            throw Error{lines.number,
+            return Error{lines.number,
                         "atom " + decimal(atom) + " of " + decimal(*count) + " is missing (count on line " +
                             decimal(read.first_line) + ")",
                         ErrorKind::end_of_file};
         }
-        read_atom(read.molecule, *line, lines.number, atom, *count);
+        if (auto problem = read_atom(read.molecule, *line, lines.number, atom, *count)) return std::move(*problem);
     }
     return read;
 }
@@ -159,13 +162,15 @@ ReadMolecule read_molecule(TextLines& lines) {
 MoleculeFile read_xyz(std::string_view name, std::string_view text) {
     MoleculeFile file;
     TextLines lines{text};
-    try {
-        while (!only_blanks_left(lines)) file.molecules.push_back(read_molecule(lines));
-    } catch (const Error& failure) {
-        file.molecules.clear();
-        file.error = Error{failure.line, failure_message(name, label, failure), ErrorKind::unreadable_input,
-                           std::string(name)};
-        return file;
+    while (!only_blanks_left(lines)) {
+        auto read = read_molecule(lines);
+        if (const Error* failure = std::get_if<Error>(&read)) {
+            file.molecules.clear();
+            file.error = Error{failure->line, failure_message(name, label, *failure), ErrorKind::unreadable_input,
+                               std::string(name)};
+            return file;
+        }
+        file.molecules.push_back(std::move(std::get<ReadMolecule>(read)));
     }
     if (file.molecules.empty()) {
         file.error = Error{0, quoted_name(name) + ": no molecule in the file (read as XYZ)", ErrorKind::unreadable_input,

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "qm/output.hpp"
 
 namespace adductprep {
@@ -44,33 +44,6 @@ std::string atom_line(const DeckAtom& atom) {
     append_atom_line(line, atom);
     line.pop_back();
     return line;
-}
-
-std::vector<std::string_view> text_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return lines;
-}
-
-std::vector<std::string_view> line_words(std::string_view line) {
-    std::vector<std::string_view> words;
-    while (true) {
-        const std::string_view word = next_word(line);
-        if (word.empty()) break;
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool starts_with_word(std::string_view line, std::string_view head) {
-    line = trimmed(line);
-    return line.substr(0, head.size()) == head;
 }
 
 long long memory_mib(std::string_view text) {

@@ -28,15 +28,6 @@ std::string atom_line(const DeckAtom& atom);
 // The same with its line end, appended to `out` (no string of its own per line).
 void append_atom_line(std::string& out, const DeckAtom& atom);
 
-// The lines of a text, line ends (and a carriage return before them) removed.
-std::vector<std::string_view> text_lines(std::string_view text);
-
-// The blank-separated words of a line.
-std::vector<std::string_view> line_words(std::string_view line);
-
-// Whether `line` starts with `head` after any blanks.
-bool starts_with_word(std::string_view line, std::string_view head);
-
 // A memory size as "500MB" or "2GB" (any letter case; bytes, 1024-based):
 // the whole MiB, or 0 when the text is not one.
 long long memory_mib(std::string_view text);

@@ -2,13 +2,9 @@
 
 #include <cctype>
 
-namespace adductprep {
+#include "formats/text.hpp"
 
-std::string lower_case(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+namespace adductprep {
 
 std::optional<LevelOfTheory> level_of_theory(std::string_view text) {
     const std::size_t slash = text.find('/');

@@ -18,8 +18,6 @@ struct LevelOfTheory {
 // one '/' and something on either side of it.
 std::optional<LevelOfTheory> level_of_theory(std::string_view text);
 
-std::string lower_case(std::string_view text);
-
 // A name (method, basis set, dispersion correction, solvent) as METHOD/BASIS
 // or an option gives it, lower case, and as one program writes it.
 struct Spelling {

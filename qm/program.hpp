@@ -42,12 +42,6 @@ struct JobSettings {
     bool frequencies = false;          // frequencies (and thermochemistry) in the second job
 };
 
-// What a job file asks for: the largest processor count and memory of its jobs.
-struct JobResources {
-    long cpus = 0;             // 0: no processor count given
-    long long memory_mib = 0;  // 0: no memory given; rounded up to whole MiB
-};
-
 // What each job of a job file is for, by its place among the output's jobs
 // (0 the first). A program with one job names it for every role.
 struct JobPlan {
@@ -115,12 +109,10 @@ struct Program {
     // The same, read from a file; `buffer` is the caller's, reused from
     // file to file.
     std::variant<OutputLog, Error> (*read_output_file)(const std::string& path, std::vector<char>& buffer) = nullptr;
-    // What an output is checked against, from a job file (possibly edited).
-    JobFileFacts (*read_job_facts)(std::string_view job_file_text) = nullptr;
-    // The first job's geometry, from a job file (possibly edited).
-    std::variant<JobGeometry, Error> (*read_job_geometry)(std::string_view job_file_text) = nullptr;
-    // What a job file (possibly edited by the user) asks for.
-    std::variant<JobResources, Error> (*read_resources)(std::string_view job_file_text) = nullptr;
+    // A job file (one this program wrote, possibly edited by the user
+    // since) read back: its methods, charge, multiplicity, atoms and
+    // resources, in one reading.
+    JobDescription (*read_job_file)(std::string_view job_file_text) = nullptr;
     // Whether a memory size given on the command line is one the job file
     // can hold (JobSettings::memory).
     bool (*is_memory_size)(std::string_view value) = nullptr;

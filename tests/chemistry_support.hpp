@@ -248,7 +248,12 @@ inline Built listed(const Outcome& outcome) {
 // of a number.
 inline Built build_deck(const std::string& deck, bool bare_sites = false, PositionCheck fits_job_file = nullptr) {
     LineSource source = lines_from_text(deck);
-    Input input = read_input(source);
+    auto read = read_input(source);
+    if (const Error* problem = std::get_if<Error>(&read)) {
+        ADD_FAILURE() << "the deck does not read: " << problem->reason;
+        return {};
+    }
+    Input& input = std::get<Input>(read);
     return listed(build_geometry(std::move(input.molecule), request_of(input.deck, bare_sites), {}, fits_job_file));
 }
 

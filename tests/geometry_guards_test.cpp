@@ -177,13 +177,10 @@ Written placed_rows(const Molecule& molecule, int run_mode, const testing::Built
 TEST(GeometryGuards, NoWrittenJobHasAPlacedAtomOnAnother) {
     int files = 0;
     for (const auto& path : molecule_decks()) {
-        Molecule molecule;
-        try {
-            LineSource lines = lines_from_text(testing::read_text_file(path.string()));
-            molecule = read_input(lines).molecule;
-        } catch (const Error&) {
-            continue;  // decks about unreadable input hold no molecule
-        }
+        LineSource lines = lines_from_text(testing::read_text_file(path.string()));
+        auto read = read_input(lines);
+        if (std::holds_alternative<Error>(read)) continue;  // decks about unreadable input hold no molecule
+        Molecule molecule = std::move(std::get<Input>(read).molecule);
         if (atom_count(molecule) < 1 || atom_count(molecule) > 200) continue;
         for (int site = 1; site <= atom_count(molecule); ++site) {
             for (const char* group : {"H", "Li", "BH3", "BF3"}) {

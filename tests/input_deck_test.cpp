@@ -77,12 +77,13 @@ struct Read {
 Read read_text(const std::string& text) {
     LineSource input = lines_from_text(text);
     Read read;
-    try {
-        read.input = read_input(input);
-    } catch (const Error& error) {
+    auto result = read_input(input);
+    if (const Error* error = std::get_if<Error>(&result)) {
         read.stopped = true;
-        read.status = exit_status(error.kind);
-        read.err = "adductprep: " + error.reason + "\n";
+        read.status = exit_status(error->kind);
+        read.err = "adductprep: " + error->reason + "\n";
+    } else {
+        read.input = std::move(std::get<Input>(result));
     }
     read.lines = input.lines_read;
     return read;

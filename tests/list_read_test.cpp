@@ -22,15 +22,13 @@ struct Outcome {
 };
 
 // Runs `read` on an in-memory input; a stop is caught and reported.
-Outcome attempt(const std::string& text, const std::function<void(LineSource&)>& read) {
+Outcome attempt(const std::string& text, const std::function<std::optional<Error>(LineSource&)>& read) {
     LineSource input = lines_from_text(text);
     Outcome outcome;
-    try {
-        read(input);
-    } catch (const Error& error) {
+    if (const auto error = read(input)) {
         outcome.stopped = true;
-        outcome.status = exit_status(error.kind);
-        outcome.err = "adductprep: " + error.reason + "\n";
+        outcome.status = exit_status(error->kind);
+        outcome.err = "adductprep: " + error->reason + "\n";
     }
     outcome.lines = input.lines_read;
     return outcome;
@@ -133,7 +131,7 @@ TEST(ListRead, IntegersSeparatorsNullsSlashesRepeats) {
         std::vector<std::int32_t> values = {a, b, c, 44, 55};
         values.resize(k.expected.size());
         const std::vector<Field> fields = int_fields(values);
-        const Outcome outcome = attempt(k.text, [&](LineSource& io) { free_form_read(io, fields); });
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) { return free_form_read(io, fields); });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(values, k.expected);
         EXPECT_EQ(outcome.lines, k.lines);
@@ -168,7 +166,7 @@ TEST(ListRead, Reals) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         double value = 99.0;
-        const Outcome outcome = attempt(k.text + "\n", [&](LineSource& io) { free_form_read(io, {&value}); });
+        const Outcome outcome = attempt(k.text + "\n", [&](LineSource& io) { return free_form_read(io, {&value}); });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(value, k.expected);
     }
@@ -229,7 +227,7 @@ TEST(ListRead, Texts) {
         std::vector<std::string> values;
         for (const std::string& e : k.expected) values.push_back(e == "xyz" ? "xyz" : std::string(e.size(), 'z'));
         const std::vector<Field> fields = text_fields(values);
-        const Outcome outcome = attempt(k.text, [&](LineSource& io) { free_form_read(io, fields); });
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) { return free_form_read(io, fields); });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(values, k.expected);
         EXPECT_EQ(outcome.lines, k.lines);
@@ -255,7 +253,7 @@ TEST(ListRead, AtomLines) {
         std::string symbol = "??";
         double x = 9, y = 9, z = 9;
         const Outcome outcome = attempt(k.text, [&](LineSource& io) {
-            free_form_read(io, {std::span<char>(symbol.data(), symbol.size()), &x, &y, &z});
+            return free_form_read(io, {std::span<char>(symbol.data(), symbol.size()), &x, &y, &z});
         });
         EXPECT_FALSE(outcome.stopped) << outcome.err;
         EXPECT_EQ(symbol, k.symbol);
@@ -272,13 +270,14 @@ TEST(ListRead, ReadsInSequence) {
     std::int32_t first = 0, second = 0, last = 0;
     std::string quoted = "....";
     const Outcome outcome = attempt(text, [&](LineSource& io) {
-        free_form_read(io, {&first});   // line 1, the 2 and 3 are dropped
-        free_form_read(io, {&second});  // line 2
-        skip_line(io);                  // line 3, empty
-        skip_line(io);                  // line 4
-        skip_line(io);                  // line 5, blanks
-        free_form_read(io, {std::span<char>(quoted.data(), quoted.size())});  // lines 6 and 7; the 5 is dropped
-        free_form_read(io, {&last});    // line 8
+        if (auto problem = free_form_read(io, {&first})) return problem;   // line 1, the 2 and 3 are dropped
+        if (auto problem = free_form_read(io, {&second})) return problem;  // line 2
+        if (auto problem = skip_line(io)) return problem;                  // line 3, empty
+        if (auto problem = skip_line(io)) return problem;                  // line 4
+        if (auto problem = skip_line(io)) return problem;                  // line 5, blanks
+        // Lines 6 and 7; the 5 is dropped.
+        if (auto problem = free_form_read(io, {std::span<char>(quoted.data(), quoted.size())})) return problem;
+        return free_form_read(io, {&last});                                // line 8
     });
     EXPECT_FALSE(outcome.stopped) << outcome.err;
     EXPECT_EQ(first, 1);
@@ -353,11 +352,12 @@ TEST(ListRead, BadInputStopsWithItsStatus) {
         std::string text = "   ";
         const Outcome outcome = attempt(k.text, [&](LineSource& io) {
             switch (k.kind) {
-                case Kind::integer: free_form_read(io, {&integer}); break;
-                case Kind::real: free_form_read(io, {&real}); break;
-                case Kind::text: free_form_read(io, {std::span<char>(text.data(), text.size())}); break;
-                case Kind::skip: skip_line(io); break;
+                case Kind::integer: return free_form_read(io, {&integer});
+                case Kind::real: return free_form_read(io, {&real});
+                case Kind::text: return free_form_read(io, {std::span<char>(text.data(), text.size())});
+                case Kind::skip: return skip_line(io);
             }
+            return std::optional<Error>();
         });
         if (k.status == 0) {
             EXPECT_FALSE(outcome.stopped);
@@ -382,13 +382,13 @@ TEST(ListRead, BadInputStopsWithItsStatus) {
 // same read still stops it.
 TEST(ListRead, FailureInALaterField) {
     std::int32_t first = 0, second = 0;
-    const Outcome outcome = attempt("5 x\n", [&](LineSource& io) { free_form_read(io, {&first, &second}); });
+    const Outcome outcome = attempt("5 x\n", [&](LineSource& io) { return free_form_read(io, {&first, &second}); });
     ASSERT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.status, 59);
     EXPECT_EQ(first, 5);
     EXPECT_EQ(second, 0);
 
-    const Outcome at_end = attempt("5\n\n", [&](LineSource& io) { free_form_read(io, {&first, &second}); });
+    const Outcome at_end = attempt("5\n\n", [&](LineSource& io) { return free_form_read(io, {&first, &second}); });
     ASSERT_TRUE(at_end.stopped);
     EXPECT_EQ(at_end.status, 24);
 }
@@ -428,7 +428,7 @@ TEST(ListRead, LongLines) {
         SCOPED_TRACE(k.text.substr(0, 20) + "... " + std::to_string(k.text.size()) + " bytes");
         std::vector<std::int32_t> values(static_cast<std::size_t>(k.fields), 0);
         const std::vector<Field> fields = int_fields(values);
-        const Outcome outcome = attempt(k.text, [&](LineSource& io) { free_form_read(io, fields); });
+        const Outcome outcome = attempt(k.text, [&](LineSource& io) { return free_form_read(io, fields); });
         EXPECT_EQ(outcome.status, k.status) << outcome.err;
         if (k.status == 0) {
             EXPECT_EQ(values, k.expected);
@@ -440,8 +440,8 @@ TEST(ListRead, LongLines) {
     // A long label line is skipped whole; the value after it reads as usual.
     std::int32_t value = 0;
     const Outcome skipped = attempt(joined({std::string(3 * line_limit, 'x'), "\n8\n"}), [&](LineSource& io) {
-        skip_line(io);
-        free_form_read(io, {&value});
+        if (auto problem = skip_line(io)) return problem;
+        return free_form_read(io, {&value});
     });
     EXPECT_FALSE(skipped.stopped) << skipped.err;
     EXPECT_EQ(value, 8);
@@ -450,7 +450,7 @@ TEST(ListRead, LongLines) {
     // A quoted text that runs past the kept part.
     std::string text(25, ' ');
     const Outcome quoted = attempt(joined({"'", std::string(line_limit + 10, 'q'), "'\n"}), [&](LineSource& io) {
-        free_form_read(io, {std::span<char>(text.data(), text.size())});
+        return free_form_read(io, {std::span<char>(text.data(), text.size())});
     });
     EXPECT_EQ(quoted.status, 59) << quoted.err;
 
@@ -458,7 +458,7 @@ TEST(ListRead, LongLines) {
     char symbol[2] = {' ', ' '};
     Vec3 xyz;
     const Outcome atom = attempt(joined({"C 1.5 -2 3e0", blanks, "comment\n"}), [&](LineSource& io) {
-        read_atom_line(io, std::span<char>(symbol, 2), xyz);
+        return read_atom_line(io, std::span<char>(symbol, 2), xyz);
     });
     EXPECT_FALSE(atom.stopped) << atom.err;
     EXPECT_EQ(symbol[0], 'C');

@@ -61,6 +61,19 @@ TEST(XyzFormat, SeveralMoleculesCaseAtomicNumbersChargeAndExtraColumns) {
     EXPECT_EQ(position(second.molecule, 2).x, 0.97);
 }
 
+// A carriage return is a blank wherever it stands: a CR LF file whose CR a
+// transfer doubled (the count line was refused as "1\r") reads as the LF one.
+TEST(XyzFormat, DoubledCarriageReturnsReadAsBlanks) {
+    const MoleculeFile doubled = read_xyz("cr.xyz", "2\r\r\nw charge=1\r\r\nLi 0 0 0\r\r\nH\r1.6 0 0\r\r\n");
+    ASSERT_FALSE(doubled.error) << doubled.error->reason;
+    ASSERT_EQ(doubled.molecules.size(), 1u);
+    EXPECT_EQ(doubled.molecules[0].title, "w charge=1");
+    EXPECT_EQ(doubled.molecules[0].charge, 1);
+    ASSERT_EQ(atom_count(doubled.molecules[0].molecule), 2);
+    EXPECT_EQ(symbol_text(doubled.molecules[0].molecule, 2), "H");
+    EXPECT_EQ(position(doubled.molecules[0].molecule, 2).x, 1.6);
+}
+
 TEST(XyzFormat, ChargeKeyForms) {
     struct Case {
         const char* comment;
@@ -97,6 +110,9 @@ const BadInput bad_inputs[] = {
     {"word for a number", read_xyz, "1\nw\nO zero 0 0\n", "line 3 (read as XYZ): atom 1 of 1: expected a number for x, found 'zero'"},
     {"nan", read_xyz, "1\nw\nO nan 0 0\n", "found 'nan'"},
     {"infinity", read_xyz, "1\nw\nO 1e400 0 0\n", "found '1e400'"},
+    {"two signs", read_xyz, "1\nw\nO +-1 0 0\n", "expected a number for x, found '+-1'"},
+    {"two signs in a charge", read_xyz, "1\ncharge=+-1\nLi 0 0 0\n", "charge= wants a whole number, found '+-1'"},
+    {"form feed", read_xyz, "1\nw\nO\f0 0 0\n", "expected an element symbol or atomic number, found 'O\\x0c0'"},
     {"label for a symbol", read_xyz, "1\nw\nC1 0 0 0\n", "expected an element symbol or atomic number, found 'C1'"},
     {"atomic number 0", read_xyz, "1\nw\n0 0 0 0\n", "found '0'"},
     {"atomic number 119", read_xyz, "1\nw\n119 0 0 0\n", "found '119'"},
@@ -167,6 +183,14 @@ const BadInput bad_inputs[] = {
      "t\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
      "M  V30 BEGIN ATOM\nM  V30 1 O 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\n",
      "end of file on 'bad' after line 10 (read as SDF): record 1: 'END BOND' is missing"},
+    {"V3000 without M  END", read_sdf,
+     "t\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+     "M  V30 BEGIN ATOM\nM  V30 1 O 0 0 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n",
+     "end of file on 'bad' after line 10 (read as SDF): record 1: 'M  END' is missing (the record starts on line 1)"},
+    {"V3000 record ends before M  END", read_sdf,
+     "t\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+     "M  V30 BEGIN ATOM\nM  V30 1 O 0 0 0 0\nM  V30 END ATOM\nM  V30 END CTAB\n$$$$\n",
+     "line 11 (read as SDF): record 1: '$$$$' before 'M  END': the record is cut short"},
     {"V3000 nameless block", read_sdf,
      "t\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
      "M  V30 BEGIN\n",

@@ -47,11 +47,11 @@ TEST(NwchemJob, DftFrequenciesAndTheSolventsDielectricConstant) {
          })
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
     // The frequency task belongs to the second job: three jobs, three methods.
-    const JobFileFacts facts = read_nwchem_job_facts(text);
+    const JobFileFacts facts = read_nwchem_job_file(text).facts;
     EXPECT_EQ(facts.methods, (std::vector<std::string>{"b3lyp/6-31g*", "pbe0/def2-svp", "pbe0/def2-svp"}));
     EXPECT_EQ(facts.charge, 1);
     EXPECT_EQ(facts.multiplicity, 2);
-    const auto resources = read_nwchem_job_resources(text);
+    const auto resources = read_nwchem_job_file(text).resources;
     ASSERT_TRUE(std::holds_alternative<JobResources>(resources));
     EXPECT_EQ(std::get<JobResources>(resources).cpus, 1);  // one process per job
     EXPECT_EQ(std::get<JobResources>(resources).memory_mib, 1024);
@@ -63,7 +63,7 @@ TEST(NwchemJob, OpenShellHartreeFockIsUnrestricted) {
     Sink sink;
     write_nwchem_job(sink, water(1, 2), s);
     EXPECT_NE(sink.text.find("scf\n  uhf\n  nopen 1\nend\ntask scf optimize\n"), std::string::npos) << sink.text;
-    EXPECT_EQ(read_nwchem_job_facts(sink.text).multiplicity, 2);
+    EXPECT_EQ(read_nwchem_job_file(sink.text).facts.multiplicity, 2);
 }
 
 TEST(NwchemJob, RefusesWhatItCanNotExpressNamingWhatItCan) {

@@ -66,7 +66,7 @@ TEST(NwchemOutput, ReadsTheThermochemistryOfAFrequencyTask) {
 
 TEST(NwchemOutput, ReadsTheThreeJobsOfItsWritersInput) {
     const OutputLog log = read_nwchem_output(nwchem_file("water.out"));
-    const JobFileFacts facts = read_nwchem_job_facts(nwchem_file("water.nw"));
+    const JobFileFacts facts = read_nwchem_job_file(nwchem_file("water.nw")).facts;
     ASSERT_FALSE(log.problem);
     ASSERT_EQ(log.jobs.size(), 3u);
     ASSERT_EQ(facts.methods.size(), 3u);

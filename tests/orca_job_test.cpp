@@ -69,7 +69,7 @@ TEST(OrcaJob, WritesThreeJobsInOneInput) {
     EXPECT_EQ(facts.charge, 0);
     EXPECT_EQ(facts.multiplicity, 1);
     EXPECT_EQ(facts.symbols, (std::vector<std::string>{"O", "H", "H"}));
-    const auto resources = read_orca_job_resources(sink.text);
+    const auto resources = read_orca_job_file(sink.text).resources;
     ASSERT_TRUE(std::holds_alternative<JobResources>(resources));
     EXPECT_EQ(std::get<JobResources>(resources).cpus, 4);
     EXPECT_EQ(std::get<JobResources>(resources).memory_mib, 2048);
@@ -126,14 +126,20 @@ TEST(OrcaJob, RefusesWhatItCanNotExpressNamingWhatItCan) {
 TEST(OrcaJob, ReadsTheGeometryBackOrSaysWhichLine) {
     Sink sink;
     write_orca_job(sink, water(), settings());
-    const auto read = read_orca_job_geometry(sink.text);
+    const auto read = read_orca_job_file(sink.text).geometry;
     ASSERT_TRUE(std::holds_alternative<JobGeometry>(read));
     EXPECT_EQ(std::get<JobGeometry>(read).positions[2].y, -0.7572);
     std::string edited = sink.text;
     edited.replace(edited.find("  H  0  0.7572"), 14, "  H  0  x.7572");
-    const auto bad = read_orca_job_geometry(edited);
+    const auto bad = read_orca_job_file(edited).geometry;
     ASSERT_TRUE(std::holds_alternative<Error>(bad));
     EXPECT_EQ(std::get<Error>(bad).line, 7);
+    // A coordinate that is not a finite number is none.
+    edited = sink.text;
+    edited.replace(edited.find("  H  0  0.7572"), 14, "  H  0  nan   ");
+    const auto not_finite = read_orca_job_file(edited).geometry;
+    ASSERT_TRUE(std::holds_alternative<Error>(not_finite));
+    EXPECT_EQ(std::get<Error>(not_finite).line, 7);
     // ORCA's method words of the real test inputs.
     EXPECT_EQ(orca_method_of_keywords("HF NOCOSX NORI STO-3G TightSCF SP CPCM"), "hf/sto-3g");
     EXPECT_EQ(orca_method_of_keywords("  b3lyp sto-3g usesym freq"), "b3lyp/sto-3g");

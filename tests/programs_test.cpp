@@ -103,7 +103,7 @@ TEST(Programs, EachReaderReadsTheOutputOfItsWritersJob) {
         ASSERT_NE(run, runs.end()) << "a registered program without a real output to read";
 
         const std::string job = job_text(*program);
-        const JobFileFacts facts = program->read_job_facts(job);
+        const JobFileFacts facts = program->read_job_file(job).facts;
         ASSERT_EQ(facts.symbols.size(), 3u);
 
         const OutputLog log = program->read_output(run->output);
@@ -134,7 +134,7 @@ TEST(Programs, EachJobFileGivesBackItsGeometryAndProcessors) {
     for (const Program* program : programs) {
         SCOPED_TRACE(program->name);
         const std::string job = job_text(*program);
-        auto read = program->read_job_geometry(job);
+        auto read = program->read_job_file(job).geometry;
         ASSERT_TRUE(std::holds_alternative<JobGeometry>(read)) << std::get<Error>(read).reason;
         const JobGeometry& back = std::get<JobGeometry>(read);
         ASSERT_EQ(back.positions.size(), 3u);
@@ -146,7 +146,7 @@ TEST(Programs, EachJobFileGivesBackItsGeometryAndProcessors) {
             EXPECT_EQ(back.positions[i].y, geometry.molecule.positions[i].y) << i;
             EXPECT_EQ(back.positions[i].z, geometry.molecule.positions[i].z) << i;
         }
-        auto resources = program->read_resources(job);
+        auto resources = program->read_job_file(job).resources;
         ASSERT_TRUE(std::holds_alternative<JobResources>(resources));
         EXPECT_EQ(std::get<JobResources>(resources).cpus, 1);
         EXPECT_TRUE(program->position_fits({1e3, -1e3, 0.5}));
@@ -212,7 +212,7 @@ TEST(XtbProgram, WritesTheJobFileTheTestOutputCameFrom) {
     cation.multiplicity = 2;
     xtb().write_job(sink, cation, JobSettings{});
     EXPECT_EQ(sink.text, "3\n--opt --chrg 1 --uhf 1\nO 0 0 0.1173\nH 0 0.7572 -0.4692\nH 0 -0.7572 -0.4692\n");
-    const JobFileFacts facts = xtb().read_job_facts(sink.text);
+    const JobFileFacts facts = xtb().read_job_file(sink.text).facts;
     EXPECT_EQ(facts.charge, 1);
     EXPECT_EQ(facts.multiplicity, 2);
     EXPECT_EQ(facts.methods, std::vector<std::string>{"gfn2-xtb"});
@@ -225,7 +225,7 @@ TEST(XtbProgram, ReadsTheRunsSettingsAndFinalGeometry) {
     EXPECT_EQ(job.end, JobEnd::normal);
     EXPECT_EQ(job.route, "xtb water.xyz --opt --chrg 0 --uhf 0 --alpb thf -P 1");
     EXPECT_EQ(job.method, "gfn2-xtb");
-    EXPECT_EQ(job.method, xtb().read_job_facts(data_file("xtb/water.xyz")).methods.at(0));
+    EXPECT_EQ(job.method, xtb().read_job_file(data_file("xtb/water.xyz")).facts.methods.at(0));
     EXPECT_EQ(job.scf_line, 517);
     EXPECT_EQ(job.atoms_line, 344);  // " final structure:"
     ASSERT_EQ(job.positions.size(), 3u);
@@ -285,14 +285,16 @@ TEST(XtbProgram, RefusesAJobFileThatIsNotOne) {
         {"1\n--opt\nO 0 0\n", 3},                   // two coordinates
         {"1\n--opt\nO 0 0 0 0\n", 3},               // four
         {"1\n--opt\nQq 0 0 0\n", 3},                // no element
+        {"1\n--opt\nO nan 0 0\n", 3},               // no number, though from_chars reads one
+        {"1\n--opt\nO 0 -inf 0\n", 3},
         {"1\n--opt\nO 0 0 0\nH 1 0 0\n", 4},        // an atom beyond the count
     };
     for (const Case& c : cases) {
-        auto read = xtb().read_job_geometry(c.text);
+        auto read = xtb().read_job_file(c.text).geometry;
         ASSERT_TRUE(std::holds_alternative<Error>(read)) << c.text;
         EXPECT_EQ(std::get<Error>(read).line, c.line) << c.text;
     }
-    auto resources = xtb().read_resources("1\n--opt -P x\nO 0 0 0\n");
+    auto resources = xtb().read_job_file("1\n--opt -P x\nO 0 0 0\n").resources;
     ASSERT_TRUE(std::holds_alternative<Error>(resources));
     EXPECT_EQ(std::get<Error>(resources).line, 2);
 }

@@ -429,7 +429,8 @@ ManifestRow neutral(ManifestRow r) {
 }
 
 TEST(ReactionEnergies, JobFileReadBack) {
-    const JobFileFacts facts = read_job_text(job_text("-1 1", {"C", "Cl", "B", "H"}, "B3LYP/6-31+G(d)", "M062X/6-311+G(d,p)"));
+    const JobFileFacts facts =
+        read_job_file(job_text("-1 1", {"C", "Cl", "B", "H"}, "B3LYP/6-31+G(d)", "M062X/6-311+G(d,p)")).facts;
     EXPECT_EQ(facts.charge, -1);
     EXPECT_EQ(facts.multiplicity, 1);
     EXPECT_EQ(facts.symbols, (std::vector<std::string>{"C", "Cl", "B", "H"}));
@@ -445,11 +446,12 @@ TEST(ReactionEnergies, AnOutputIsCheckedAgainstItsJob) {
     const ManifestRow row_ok = neutral(row("CO_C1_BH3.com", "CO", "adduct", "1", "BH3"));
     ManifestRow row_cation = row_ok;
     row_cation.charge = "1";
-    EXPECT_FALSE(output_mismatch(adduct, read_job_text(job_text("0 1", bh3co)), row_ok, "a.log"));
+    EXPECT_FALSE(output_mismatch(adduct, read_job_file(job_text("0 1", bh3co)).facts, row_ok, "a.log"));
     // Within what six printed decimals can tell apart.
-    EXPECT_FALSE(output_mismatch(adduct, read_job_text(job_text("0 1", bh3co, "HF/6-31G*", "HF/6-31G*", "     0.0645674")),
-                                 row_ok, "a.log"));
-    EXPECT_EQ(read_job_text(job_text("0 1", bh3co)).positions.size(), 6u);
+    const JobFileFacts printed =
+        read_job_file(job_text("0 1", bh3co, "HF/6-31G*", "HF/6-31G*", "     0.0645674")).facts;
+    EXPECT_FALSE(output_mismatch(adduct, printed, row_ok, "a.log"));
+    EXPECT_EQ(read_job_file(job_text("0 1", bh3co)).facts.positions.size(), 6u);
     EXPECT_EQ(adduct.jobs[0].input_positions.size(), 6u);
     const struct {
         const OutputLog* log;
@@ -472,7 +474,7 @@ TEST(ReactionEnergies, AnOutputIsCheckedAgainstItsJob) {
          "0.013639 in the output, 0.164567 -0.027896 0.013639 in CO_C1_BH3.com"},
     };
     for (const auto& c : cases) {
-        const auto mismatch = output_mismatch(*c.log, read_job_text(c.job), *c.row, "w.log");
+        const auto mismatch = output_mismatch(*c.log, read_job_file(c.job).facts, *c.row, "w.log");
         ASSERT_TRUE(mismatch) << c.message;
         EXPECT_EQ(*mismatch, c.message);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "workflow/slurm_script.hpp"
+#include "qm/gaussian/job_file.hpp"
 #include "qm/gaussian/resources.hpp"
 #include "test_support.hpp"
 
@@ -292,7 +293,7 @@ TEST(OutputLogName, LastExtensionOfTheFileNameBecomesLog) {
 }
 
 JobResources resources_of(const std::string& text) {
-    auto read = read_job_resources(text);
+    auto read = read_job_file(text).resources;
     EXPECT_TRUE(std::holds_alternative<JobResources>(read)) << text;
     return std::holds_alternative<JobResources>(read) ? std::get<JobResources>(read) : JobResources{};
 }
@@ -345,7 +346,7 @@ TEST(JobResources, UnreadableValuesNameTheLine) {
         {"%mem=-5MB\n", 1},
     };
     for (const auto& [text, line] : cases) {
-        const auto read = read_job_resources(text);
+        const auto read = read_job_file(text).resources;
         ASSERT_TRUE(std::holds_alternative<Error>(read)) << text;
         EXPECT_EQ(std::get<Error>(read).line, line) << text;
     }

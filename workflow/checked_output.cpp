@@ -73,7 +73,7 @@ CheckedOutput read_checked_output(const std::string& dir, const ManifestRow& row
             mismatch = name + ": the job file " + row.file + " can not be read (" + read_error_text(*error) +
                        "), so the output can not be checked";
         else
-            mismatch = output_mismatch(log, program.read_job_facts(std::get<std::string>(job_text)), row, name);
+            mismatch = output_mismatch(log, program.read_job_file(std::get<std::string>(job_text)).facts, row, name);
         if (!mismatch) return CheckedOutput{std::move(energy), std::move(log)};
         SpeciesEnergy rejected = without_energy(status_mismatch, *mismatch);
         rejected.output = name;

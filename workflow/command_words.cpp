@@ -1,10 +1,10 @@
 #include "workflow/command_words.hpp"
 
+#include "formats/text.hpp"
+
 namespace adductprep {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A command the user gave as an option value: a problem with it is a usage error.
 Error problem(std::string reason) { return Error{.reason = std::move(reason), .kind = ErrorKind::usage}; }

@@ -22,7 +22,7 @@
 #include "chem/periodic_table.hpp"
 #include "io/child_process.hpp"
 #include "io/signal_cleanup.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
@@ -41,18 +41,11 @@ std::string fixed3(double value) {
     return std::string(buffer, end);
 }
 
-std::string trimmed_symbol(Symbol symbol) {
-    std::string s(text(symbol));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    return s;
-}
-
 bool written(const Outcome& geometry, std::int32_t atom) { return atom != geometry.removed_hydrogen; }
 
 // "O2": symbol and input number of a molecule atom.
 std::string atom_name(const Outcome& geometry, std::int32_t atom) {
-    return trimmed_symbol(symbol(geometry.molecule, atom)) + std::to_string(atom);
+    return std::string(trimmed(text(symbol(geometry.molecule, atom)))) + std::to_string(atom);
 }
 
 // The bonds among the molecule's written atoms, as pairs (i < j) in order.
@@ -135,9 +128,9 @@ std::optional<std::vector<Vec3>> take_positions(std::string_view& text, std::siz
     std::vector<Vec3> positions;
     for (std::size_t i = 0; i < atom_count; ++i) {
         std::string_view line = take_line(text);
-        const auto x = whole_word_number(next_word(line));
-        const auto y = whole_word_number(next_word(line));
-        const auto z = whole_word_number(next_word(line));
+        const auto x = strict_number(next_word(line));
+        const auto y = strict_number(next_word(line));
+        const auto z = strict_number(next_word(line));
         if (!x || !y || !z || !line.empty()) return std::nullopt;
         if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z)) return std::nullopt;
         positions.push_back({*x, *y, *z});
@@ -148,7 +141,7 @@ std::optional<std::vector<Vec3>> take_positions(std::string_view& text, std::siz
 // "-" or a number: nothing at all when the word is neither.
 std::optional<std::optional<double>> optional_value(std::string_view word) {
     if (word == "-") return std::optional<double>();
-    const auto value = whole_word_number(word);
+    const auto value = strict_number(word);
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return std::optional<double>(*value);
 }
@@ -163,7 +156,7 @@ std::optional<XtbResult> read_cache(std::string_view text, std::string_view key,
     if (end != "converged" && end != "not converged") return std::nullopt;
     result.end = end == "converged" ? XtbEnd::converged : XtbEnd::not_converged;
     // An entry made before these numbers were checked may hold broken ones.
-    const auto energy = whole_word_number(take_line(text));
+    const auto energy = strict_number(take_line(text));
     if (!energy || implausible_energy(*energy)) return std::nullopt;
     result.energy = *energy;
     auto positions = take_positions(text, atom_count);

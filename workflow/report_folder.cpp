@@ -96,7 +96,7 @@ int report_folder(const std::string& dir, std::string_view generator, const Comm
             ++without;
             continue;
         }
-        auto geometry = program_of_row(rows[i])->read_job_geometry(std::get<std::string>(job));
+        auto geometry = program_of_row(rows[i])->read_job_file(std::get<std::string>(job)).geometry;
         if (auto* problem = std::get_if<Error>(&geometry)) {
             input.notes.back() = row[file_column] + " line " + std::to_string(problem->line) + ": " + problem->reason;
             events.problem(path + " line " + std::to_string(problem->line) + ": " + problem->reason);

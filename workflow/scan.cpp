@@ -28,6 +28,7 @@
 #include "workflow/manifest_merge.hpp"
 #include "formats/sha256.hpp"
 #include "formats/shown.hpp"
+#include "formats/text.hpp"
 #include "io/atomic_file.hpp"
 #include "io/file_batch.hpp"
 #include "workflow/manifest.hpp"
@@ -121,13 +122,6 @@ std::variant<std::string, std::string> read_whole(const std::string& path) {
 
 // ---- rows ---------------------------------------------------------------------
 
-std::string trimmed_symbol(Symbol symbol) {
-    std::string s(text(symbol));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    return s;
-}
-
 std::string numbers_text(const std::vector<std::int32_t>& numbers) {
     std::string line;
     for (const std::int32_t n : numbers) {
@@ -143,7 +137,7 @@ std::string job_file_symbol(const Outcome& geometry, std::int32_t number) {
     std::int32_t at = 0;
     for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom) {
         if (atom == geometry.removed_hydrogen) continue;
-        if (++at == number) return trimmed_symbol(symbol(geometry.molecule, atom));
+        if (++at == number) return std::string(trimmed(text(symbol(geometry.molecule, atom))));
     }
     const auto k = static_cast<std::size_t>(number - at - 1);
     return k < geometry.added.size() ? std::string(geometry.added[k].symbol) : std::string("?");
@@ -162,7 +156,7 @@ std::string contact_text(const Outcome& geometry, const Contact& contact) {
 void set_site_columns(ManifestRow& row, const Molecule& molecule, std::int32_t site, bool bare_sites) {
     row.site = std::to_string(site);
     if (site < 1 || site > atom_count(molecule)) return;
-    row.site_element = trimmed_symbol(symbol(molecule, site));
+    row.site_element = trimmed(text(symbol(molecule, site)));
     std::vector<Message> notes;
     auto heavy = static_cast<std::int32_t>(bonded_heavy_atoms(molecule, site, notes).size());
     auto hydrogens = static_cast<std::int32_t>(bonded_hydrogens(molecule, site, notes).size());
@@ -381,7 +375,7 @@ bool settle_rewrites(Scan& scan) {
             // The free molecule written again with other atoms: another
             // molecule under the same name, whose earlier rows must go.
             if (const auto base = scan.base_atoms.find(path);
-                base != scan.base_atoms.end() && scan.options.program->read_job_facts(*text).symbols != base->second.second)
+                base != scan.base_atoms.end() && scan.options.program->read_job_file(*text).facts.symbols != base->second.second)
                 scan.changed_molecules.insert(base->second.first);
             if (sha256_hex(*text) == digest) {
                 close_and_remove(-1, temporary);
@@ -439,7 +433,7 @@ bool store(Scan& scan, JobText job) {
         scan.staged_jobs[scan.batch.staged.back().second] = {job.row.file, job.row.job_sha256};
         if (job.row.kind == "base")
             scan.base_atoms[scan.batch.staged.back().second] = {
-                job.row.molecule, scan.options.program->read_job_facts(job.content).symbols};
+                job.row.molecule, scan.options.program->read_job_file(job.content).facts.symbols};
         ++scan.progress.files_written;
         if (scan.batch.staged.size() >= batch_size && !commit(scan)) return false;
     }

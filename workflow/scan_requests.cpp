@@ -9,6 +9,7 @@
 #include "chem/donor_sites.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/symmetry.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
@@ -18,16 +19,9 @@ bool in_range(const Molecule& molecule, std::int32_t atom) { return atom >= 1 &&
 
 bool is_usual_acid_site(Element e) { return e == Element::O || e == Element::N || e == Element::S || e == Element::P; }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // "N1", "Cl12"; "X9" for a listed number that is not an atom of the molecule.
 std::string atom_label(const Molecule& molecule, std::int32_t atom) {
-    const std::string element = in_range(molecule, atom) ? trimmed(text(symbol(molecule, atom))) : "X";
+    const std::string element(in_range(molecule, atom) ? trimmed(text(symbol(molecule, atom))) : "X");
     return (element.empty() ? std::string("X") : element) + std::to_string(atom);
 }
 
@@ -104,7 +98,7 @@ std::vector<std::int32_t> adduct_sites(const Molecule& molecule, const ScanChoic
 std::string not_offered_note(const Molecule& molecule, std::int32_t atom) {
     if (!in_range(molecule, atom)) return {};
     const DonorSite site = donor_site(molecule, atom);
-    const std::string element = trimmed(text(symbol(molecule, atom)));
+    const std::string element(trimmed(text(symbol(molecule, atom))));
     const auto one_decimal = [](double degrees) {
         char buffer[32];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::fixed, 1).ptr;
@@ -353,7 +347,7 @@ std::string row_message_text(const Message& message) {
     constexpr std::string_view acid[] = {"H+", "Li+", "BH3", "BF3"};
     for (const Group group : {Group::H, Group::Li, Group::BH3, Group::BF3}) {
         if (trimmed(*head) != missing_length_message(group)) continue;
-        const std::string element = trimmed(*site);
+        const std::string element(trimmed(*site));
         const auto count = [](std::int32_t n, std::string_view one, std::string_view many) {
             return std::to_string(n) + " " + std::string(n == 1 ? one : many);
         };

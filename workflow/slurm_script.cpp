@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "formats/sha256.hpp"
 #include "formats/shown.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
@@ -15,21 +15,6 @@ namespace {
 
 // The comment of an array that does not start at line 1 of jobs.list.
 constexpr std::string_view offset_comment = "adductprep jobs.list offset ";
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-// A whole non-negative decimal number, nothing else.
-std::optional<long long> whole_number(std::string_view text) {
-    long long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || value < 0) return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -162,13 +147,11 @@ std::string folder_job_name(std::string_view absolute_folder) {
 }
 
 std::optional<long> max_array_size(std::string_view config) {
-    while (!config.empty()) {
-        const auto end = config.find('\n');
-        const std::string_view line = trimmed(config.substr(0, end));
-        config.remove_prefix(end == std::string_view::npos ? config.size() : end + 1);
+    for (const std::string_view raw : lines_of(config)) {
+        const std::string_view line = trimmed(raw);
         const auto equals = line.find('=');
         if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "MaxArraySize") continue;
-        const auto value = whole_number(trimmed(line.substr(equals + 1)));
+        const auto value = strict_digits<long long>(trimmed(line.substr(equals + 1)));
         if (value && *value >= 1 && *value <= std::numeric_limits<long>::max()) return static_cast<long>(*value);
         return std::nullopt;
     }
@@ -177,17 +160,16 @@ std::optional<long> max_array_size(std::string_view config) {
 
 std::vector<std::size_t> queued_lines(std::string_view output) {
     std::vector<std::size_t> lines;
-    while (!output.empty()) {
-        const auto end = output.find('\n');
-        const std::string_view record = trimmed(output.substr(0, end));
-        output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    for (const std::string_view line : lines_of(output)) {
+        const std::string_view record = trimmed(line);
         const auto bar1 = record.find('|');
         const auto bar2 = bar1 == std::string_view::npos ? bar1 : record.find('|', bar1 + 1);
         if (bar2 == std::string_view::npos) continue;
         std::string_view tasks = record.substr(bar1 + 1, bar2 - bar1 - 1);
         const std::string_view comment = record.substr(bar2 + 1);
         long long offset = 0;
-        if (comment.starts_with(offset_comment)) offset = whole_number(comment.substr(offset_comment.size())).value_or(0);
+        if (comment.starts_with(offset_comment))
+            offset = strict_digits<long long>(comment.substr(offset_comment.size())).value_or(0);
         if (tasks.starts_with('[')) tasks.remove_prefix(1);
         if (tasks.ends_with(']')) tasks.remove_suffix(1);
         tasks = tasks.substr(0, tasks.find('%'));
@@ -197,8 +179,8 @@ std::vector<std::size_t> queued_lines(std::string_view output) {
             tasks.remove_prefix(comma == std::string_view::npos ? tasks.size() : comma + 1);
             range = range.substr(0, range.find(':'));  // a step: every task of the range is assumed
             const auto dash = range.find('-');
-            const auto first = whole_number(range.substr(0, dash));
-            const auto last = dash == std::string_view::npos ? first : whole_number(range.substr(dash + 1));
+            const auto first = strict_digits<long long>(range.substr(0, dash));
+            const auto last = dash == std::string_view::npos ? first : strict_digits<long long>(range.substr(dash + 1));
             if (!first || !last || *last < *first || *last - *first > 10'000'000) continue;
             for (long long task = *first; task <= *last; ++task) lines.push_back(static_cast<std::size_t>(offset + task));
         }

@@ -114,7 +114,7 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
             return failure(ErrorKind::unreadable_input,
                            "can not read job file '" + path + "': " + read_error_text(*error));
         }
-        auto resources = program.read_resources(std::get<std::string>(text));
+        auto resources = program.read_job_file(std::get<std::string>(text)).resources;
         if (const auto* problem = std::get_if<Error>(&resources)) {
             return failure(ErrorKind::unreadable_input,
                            path + ", line " + decimal(problem->line) + ": " + problem->reason);

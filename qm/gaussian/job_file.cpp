@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
-#include "qm/gaussian/output_log.hpp"
 #include "formats/records.hpp"
+#include "formats/shown.hpp"
+#include "formats/text.hpp"
+#include "qm/gaussian/output_log.hpp"
+#include "qm/gaussian/resources.hpp"
 #include "qm/solvents.hpp"
 
 namespace adductprep {
@@ -141,15 +146,14 @@ void write_job_text(Sink& sink, const Outcome& geometry, const JobSettings& sett
 
 namespace {
 
-std::string_view trimmed(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" \t\r");
-    if (start == std::string_view::npos) return {};
-    const std::size_t end = line.find_last_not_of(" \t\r");
-    return line.substr(start, end - start + 1);
-}
+// A job file is read once, line by line, by three readers side by side:
+// what an output is checked against (lenient: it takes what it can), the
+// first job's geometry (strict: the first line that is not what a Cartesian
+// job holds there stops it), and the Link 0 resources of every job.
 
+// The number at the front of `text` after blanks and commas, taken off it.
 std::optional<double> leading_number(std::string_view& text) {
-    const std::size_t start = text.find_first_not_of(" \t,");
+    const std::size_t start = text.find_first_not_of(" \t\r,");
     if (start == std::string_view::npos) return std::nullopt;
     text.remove_prefix(start);
     double value = 0;
@@ -160,7 +164,7 @@ std::optional<double> leading_number(std::string_view& text) {
 }
 
 std::optional<int> leading_integer(std::string_view& text) {
-    const std::size_t start = text.find_first_not_of(" \t,");
+    const std::size_t start = text.find_first_not_of(" \t\r,");
     if (start == std::string_view::npos) return std::nullopt;
     text.remove_prefix(start);
     int value = 0;
@@ -170,33 +174,31 @@ std::optional<int> leading_integer(std::string_view& text) {
     return value;
 }
 
-}  // namespace
-
-JobFileFacts read_job_text(std::string_view text) {
-    JobFileFacts facts;
+// What an output is checked against: each job's method, the first job's
+// charge, multiplicity, atoms as written and their positions.
+struct FactsReader {
     // Stages of a job: before its route, in the route, the title, the
     // charge line, the atoms, done.
     enum Stage { before_route, route, title, charge, atoms, done } stage = before_route;
+    JobFileFacts facts;
     std::string route_text;
     std::size_t job = 0;
     bool positions_read = true;  // every atom line so far gave three numbers
-    const auto end_route = [&] {
+
+    void end_route() {
         facts.methods.resize(job);
         facts.methods.push_back(method_of_route(route_text));
         route_text.clear();
-    };
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+
+    void take(std::string_view line) {
         const std::string_view bare = trimmed(line);
         if (bare == "--Link1--") {
             if (stage == route) end_route();
             facts.methods.resize(std::max(facts.methods.size(), job + 1));
             ++job;
             stage = before_route;
-            continue;
+            return;
         }
         switch (stage) {
             case before_route:
@@ -228,7 +230,7 @@ JobFileFacts read_job_text(std::string_view text) {
                 if (bare.empty()) {
                     stage = done;
                 } else {
-                    const std::size_t symbol_end = std::min(bare.find_first_of(" \t,"), bare.size());
+                    const std::size_t symbol_end = std::min(bare.find_first_of(" \t\r,"), bare.size());
                     facts.symbols.emplace_back(bare.substr(0, symbol_end));
                     std::string_view rest = bare.substr(symbol_end);
                     const auto x = leading_number(rest);
@@ -242,10 +244,168 @@ JobFileFacts read_job_text(std::string_view text) {
                 break;
         }
     }
-    if (stage == route) end_route();
-    facts.methods.resize(std::max(facts.methods.size(), job + 1));
-    if (!positions_read) facts.positions.clear();
-    return facts;
+
+    JobFileFacts finish() {
+        if (stage == route) end_route();
+        facts.methods.resize(std::max(facts.methods.size(), job + 1));
+        if (!positions_read) facts.positions.clear();
+        return std::move(facts);
+    }
+};
+
+// Fields separated by blanks or commas (Gaussian accepts either).
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (is_blank(line[i]) || line[i] == ',')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !is_blank(line[i]) && line[i] != ',') ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+// Angstrom; larger is a damaged file, and would not fit the page's integers.
+constexpr double max_coordinate = 1e6;
+
+std::optional<double> coordinate(std::string_view field) {
+    const auto value = strict_number(field);
+    return value && std::abs(*value) < max_coordinate ? value : std::nullopt;
+}
+
+// The first job's molecule specification: Link 0 lines (%...), the route
+// (from its '#' line to a blank line), the title (to a blank line), the
+// charge and multiplicity line, then one atom per line up to a blank line,
+// the end of the file or "--Link1--".
+struct GeometryReader {
+    enum Stage { link0, route, title, charge, atoms, done } stage = link0;
+    JobGeometry geometry;
+    std::optional<Error> problem;
+
+    // The problem on line `number`; an empty file has no line to name: its first.
+    void fail(long number, std::string reason) { problem = Error{number > 0 ? number : 1, std::move(reason)}; }
+
+    void take(std::string_view line, long number) {
+        if (problem || stage == done) return;
+        const std::string_view content = trimmed(line);
+        switch (stage) {
+            case link0:
+                if (content.empty() || content.front() == '%') return;
+                if (content.front() == '#') stage = route;
+                else fail(number, "expected the route line ('#') or a Link 0 line ('%')");
+                return;
+            case route:
+                if (content.empty()) stage = title;
+                return;
+            case title:
+                if (content.empty()) stage = charge;
+                return;
+            case charge: {
+                const auto fields = fields_of(line);
+                if (fields.size() < 2 || !coordinate(fields[0]) || !coordinate(fields[1]))
+                    fail(number, "expected the charge and the multiplicity");
+                stage = atoms;
+                return;
+            }
+            case atoms: {
+                if (content.empty() || content.starts_with("--Link1--")) {
+                    if (geometry.symbols.empty()) fail(number, "the molecule specification holds no atom");
+                    stage = done;
+                    return;
+                }
+                const auto fields = fields_of(content);
+                std::size_t letters = 0;
+                while (letters < fields[0].size() && std::isalpha(static_cast<unsigned char>(fields[0][letters])))
+                    ++letters;
+                const auto x = fields.size() == 4 ? coordinate(fields[1]) : std::nullopt;
+                const auto y = fields.size() == 4 ? coordinate(fields[2]) : std::nullopt;
+                const auto z = fields.size() == 4 ? coordinate(fields[3]) : std::nullopt;
+                if (letters == 0 || !x || !y || !z) {
+                    fail(number, "expected an atom: an element symbol and three Cartesian coordinates");
+                    return;
+                }
+                geometry.symbols.emplace_back(fields[0].substr(0, letters));
+                geometry.positions.push_back(Vec3{*x, *y, *z});
+                return;
+            }
+            case done:
+                return;
+        }
+    }
+
+    // The file ended after line `last`.
+    std::variant<JobGeometry, Error> finish(long last) {
+        switch (stage) {
+            case link0: fail(last, "the file ends before the route line ('#')"); break;
+            case route: fail(last, "the file ends inside the route section"); break;
+            case title: fail(last, "the file ends inside the title section"); break;
+            case charge: fail(last, "the file ends before the charge and multiplicity line"); break;
+            case atoms:
+                if (!problem && geometry.symbols.empty()) fail(last, "the molecule specification holds no atom");
+                break;
+            case done: break;
+        }
+        if (problem) return std::move(*problem);
+        return std::move(geometry);
+    }
+};
+
+// "'<line>' <what>", the line shown on one line and cut when long.
+std::string quoted_line(std::string_view line, std::string_view what) {
+    std::string text = "'";
+    text += on_one_line(line);
+    text += "' ";
+    text += what;
+    return text;
+}
+
+// The largest %nprocshared (or %nproc) and %mem of the jobs, wherever a
+// Link 0 line stands; the first that does not read stops it.
+struct ResourcesReader {
+    JobResources resources;
+    std::optional<Error> problem;
+
+    void take(std::string_view raw, long number) {
+        if (problem) return;
+        const std::string_view line = trimmed(raw);
+        const auto equals = line.find('=');
+        if (line.empty() || line.front() != '%' || equals == std::string_view::npos) return;
+        const std::string_view key = trimmed(line.substr(1, equals - 1));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (same_letters(key, "nprocshared") || same_letters(key, "nproc")) {
+            const auto cpus = strict_digits<long long>(value);
+            if (cpus && *cpus >= 1 && *cpus <= std::numeric_limits<int>::max()) {
+                resources.cpus = std::max(resources.cpus, static_cast<long>(*cpus));
+            } else {
+                problem = Error{number, quoted_line(line, "is not a processor count")};
+            }
+        } else if (same_letters(key, "mem")) {
+            const auto mib = gaussian_memory_mib(value);
+            if (mib) resources.memory_mib = std::max(resources.memory_mib, *mib);
+            else problem = Error{number, quoted_line(line, "is not a memory size")};
+        }
+    }
+
+    std::variant<JobResources, Error> finish() {
+        if (problem) return std::move(*problem);
+        return resources;
+    }
+};
+
+}  // namespace
+
+JobDescription read_job_file(std::string_view text) {
+    FactsReader facts;
+    GeometryReader geometry;
+    ResourcesReader resources;
+    TextLines lines{text};
+    while (const auto line = take_line(lines)) {
+        facts.take(*line);
+        geometry.take(*line, lines.number);
+        resources.take(*line, lines.number);
+    }
+    return JobDescription{facts.finish(), geometry.finish(lines.number), resources.finish()};
 }
 
 // Gaussian echoes the title into its output, where the reader looks for

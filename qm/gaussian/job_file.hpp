@@ -31,9 +31,14 @@ std::optional<std::string> gaussian_settings_problem(const JobSettings& settings
 // The line between two jobs of one file.
 void write_separator_line(Sink& sink);
 
-// The facts of a job file read back (its methods as method_of_route gives
-// them).
-JobFileFacts read_job_text(std::string_view text);
+// A job file read back: the facts (its methods as method_of_route gives
+// them), the first job's geometry (Link 0 lines (%...), the route from its
+// '#' line to a blank line, the title to a blank line, the charge and
+// multiplicity line, then one Cartesian atom "symbol x y z" per line, up to
+// a blank line, the end of the file or "--Link1--"; the error names the
+// first line that is not what such a file holds there), and the largest
+// %nprocshared (or %nproc) and %mem of its jobs.
+JobDescription read_job_file(std::string_view text);
 
 // A comment or molecule name as a title may hold it: "termination" in any
 // letter case becomes "end" (the output reader looks for it), control bytes

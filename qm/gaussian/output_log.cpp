@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chem/periodic_table.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
@@ -43,10 +44,6 @@ constexpr std::string_view route_keywords[] = {
     "irc",       "scan",      "td",          "counterpoise", "prop", "allcheck",  "check",     "genchk",
     "modredundant", "modredun", "calcfc",    "readfc", "tight",    "verytight",   "symm",      "volume",
     "pressure",  "temperature", "chkbasis",  "empiricaldispersion", "nosymmetry", "fchk", "formcheck"};
-
-bool is_blank(std::string_view line) {
-    return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
 
 bool is_dash_line(std::string_view text) { return text.size() >= 2 && text[0] == '-' && text[1] == '-'; }
 
@@ -260,7 +257,7 @@ void read_line(OutputLogReader& r, std::string_view line) {
     // right after it.
     const std::string_view text = line.substr(!line.empty() && line[0] == ' ' ? 1 : 0);
     if (!r.in_job) {
-        if (is_blank(text)) return;
+        if (is_blank_line(text)) return;
         r.in_job = true;
         // A compound route's later step carries on the job it belongs to.
         if (text.starts_with(internal_step_mark) && !r.log.jobs.empty() && r.log.jobs.back().end == JobEnd::normal) {
@@ -372,13 +369,6 @@ void read_line(OutputLogReader& r, std::string_view line) {
         default:
             break;
     }
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 }  // namespace
@@ -522,11 +512,11 @@ std::string method_of_route(std::string_view route) {
         const std::size_t slash = word.find('/');
         if (slash != std::string_view::npos && slash > 0 && word.substr(0, slash).find('=') == std::string_view::npos &&
             closed(word.substr(0, slash)))
-            return lower(word);
+            return lower_case(word);
     }
     for (const std::string_view word : words) {
         if (word.find_first_of("=(") != std::string_view::npos) continue;
-        const std::string name = lower(word);
+        const std::string name = lower_case(word);
         if (std::find(std::begin(route_keywords), std::end(route_keywords), name) == std::end(route_keywords))
             return name;
     }

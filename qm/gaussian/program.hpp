@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "qm/gaussian/job_file.hpp"
-#include "qm/gaussian/job_geometry.hpp"
 #include "qm/gaussian/output_log.hpp"
 #include "qm/gaussian/output_log_file.hpp"
 #include "qm/gaussian/resources.hpp"
@@ -47,9 +46,7 @@ inline constexpr Program gaussian_program{
     .write_job = write_job_text,
     .read_output = read_output_log,
     .read_output_file = read_output_log_file,
-    .read_job_facts = read_job_text,
-    .read_job_geometry = read_job_geometry,
-    .read_resources = read_job_resources,
+    .read_job_file = read_job_file,
     .is_memory_size = is_memory_size,
     .settings_problem = gaussian_settings_problem,
 };

@@ -1,14 +1,13 @@
 #pragma once
-// What a Gaussian job file asks for in its Link 0 lines: the largest
-// %nprocshared (or %nproc) and %mem of its jobs.
+// The sizes of a Gaussian job file's Link 0 lines (%mem).
+#include <optional>
 #include <string_view>
-#include <variant>
-
-#include "qm/program.hpp"
 
 namespace adductprep {
 
-std::variant<JobResources, Error> read_job_resources(std::string_view job_file_text);
+// "500MB" -> 500 MiB; a fraction of a MiB counts as a whole one. Nothing
+// for a value that is not a memory size (is_memory_size) or too large.
+std::optional<long long> gaussian_memory_mib(std::string_view value);
 
 // A value %mem takes: a positive whole number, then KB, MB, GB or TB (bytes)
 // or KW, MW, GW or TW (8-byte words), any letter case; without a unit, words.

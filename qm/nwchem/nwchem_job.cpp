@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "chem/covalent_bonds.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "qm/deck_text.hpp"
 #include "qm/level_of_theory.hpp"
 #include "qm/output.hpp"
@@ -225,13 +225,13 @@ NwchemInput read_nwchem_input(std::string_view text) {
     std::optional<int> scf_open;
     bool geometry_read = false;
     bool in_atoms = false;
-    const auto lines = text_lines(text);
+    const auto lines = lines_of(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const long number = static_cast<long>(i) + 1;
         std::string_view line = lines[i];
         if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         const std::string low = lower_case(trimmed(line));
-        const auto words = line_words(low);
+        const auto words = words_of(low);
         if (words.empty()) continue;
         if (in_atoms) {
             if (words[0] == "end") {
@@ -245,10 +245,10 @@ NwchemInput read_nwchem_input(std::string_view text) {
                 in_atoms = false;
                 continue;
             }
-            const auto original = line_words(trimmed(line));
-            const auto x = original.size() >= 4 ? whole_word_number<double>(original[1]) : std::nullopt;
-            const auto y = original.size() >= 4 ? whole_word_number<double>(original[2]) : std::nullopt;
-            const auto z = original.size() >= 4 ? whole_word_number<double>(original[3]) : std::nullopt;
+            const auto original = words_of(trimmed(line));
+            const auto x = original.size() >= 4 ? strict_number(original[1]) : std::nullopt;
+            const auto y = original.size() >= 4 ? strict_number(original[2]) : std::nullopt;
+            const auto z = original.size() >= 4 ? strict_number(original[3]) : std::nullopt;
             if (!x || !y || !z || atomic_number_of_symbol(original[0]) == 0) {
                 input.problem = Error{number, "is not an element symbol with three coordinates"};
                 return input;
@@ -272,8 +272,8 @@ NwchemInput read_nwchem_input(std::string_view text) {
                     xc += words[w];
                 }
             }
-            if (block == "dft" && words[0] == "mult" && words.size() == 2) dft_mult = whole_word_number<int>(words[1]);
-            if (block == "scf" && words[0] == "nopen" && words.size() == 2) scf_open = whole_word_number<int>(words[1]);
+            if (block == "dft" && words[0] == "mult" && words.size() == 2) dft_mult = strict_integer<int>(words[1]);
+            if (block == "scf" && words[0] == "nopen" && words.size() == 2) scf_open = strict_integer<int>(words[1]);
             continue;
         }
         if (words[0] == "geometry") {
@@ -286,14 +286,14 @@ NwchemInput read_nwchem_input(std::string_view text) {
                    words[0] == "vib") {
             block = std::string(words[0]);
         } else if (words[0] == "charge" && words.size() == 2) {
-            input.charge = whole_word_number<int>(words[1]);
+            input.charge = strict_integer<int>(words[1]);
             if (!input.charge) {
                 input.problem = Error{number, "is not 'charge' and a whole number"};
                 return input;
             }
         } else if (words[0] == "memory") {
             for (std::size_t w = 1; w + 1 < words.size(); ++w) {
-                const auto size = whole_word_number<long long>(words[w]);
+                const auto size = strict_integer<long long>(words[w]);
                 if (!size) continue;
                 if (words[w + 1] == "mb") input.memory_mib = *size;
                 if (words[w + 1] == "gb") input.memory_mib = *size * 1024;
@@ -316,31 +316,26 @@ NwchemInput read_nwchem_input(std::string_view text) {
     return input;
 }
 
-JobFileFacts read_nwchem_job_facts(std::string_view text) {
-    const NwchemInput input = read_nwchem_input(text);
-    JobFileFacts facts;
-    for (std::size_t t = 0; t < input.tasks.size(); ++t)
-        if (!(input.tasks[t].frequencies && t > 0)) facts.methods.push_back(input.tasks[t].method);
-    facts.charge = input.charge;
-    facts.multiplicity = input.multiplicity;
-    facts.symbols = input.geometry.symbols;
-    return facts;
-}
-
-std::variant<JobGeometry, Error> read_nwchem_job_geometry(std::string_view text) {
+JobDescription read_nwchem_job_file(std::string_view text) {
     NwchemInput input = read_nwchem_input(text);
-    if (input.problem) return *input.problem;
-    if (input.geometry.symbols.empty()) return Error{1, "holds no geometry block with atoms"};
-    return std::move(input.geometry);
-}
-
-std::variant<JobResources, Error> read_nwchem_job_resources(std::string_view text) {
-    const NwchemInput input = read_nwchem_input(text);
-    if (input.problem) return *input.problem;
+    JobDescription job;
+    for (std::size_t t = 0; t < input.tasks.size(); ++t)
+        if (!(input.tasks[t].frequencies && t > 0)) job.facts.methods.push_back(input.tasks[t].method);
+    job.facts.charge = input.charge;
+    job.facts.multiplicity = input.multiplicity;
+    job.facts.symbols = input.geometry.symbols;
+    if (input.problem) {
+        job.geometry = *input.problem;
+        job.resources = *input.problem;
+        return job;
+    }
+    if (input.geometry.symbols.empty()) job.geometry = Error{1, "holds no geometry block with atoms"};
+    else job.geometry = std::move(input.geometry);
     JobResources resources;
     resources.cpus = 1;
     resources.memory_mib = input.memory_mib;
-    return resources;
+    job.resources = resources;
+    return job;
 }
 
 bool nwchem_memory_size(std::string_view value) { return memory_mib(value) > 0; }

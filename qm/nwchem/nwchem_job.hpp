@@ -48,10 +48,10 @@ struct NwchemInput {
 };
 NwchemInput read_nwchem_input(std::string_view text);
 
-JobFileFacts read_nwchem_job_facts(std::string_view text);
-std::variant<JobGeometry, Error> read_nwchem_job_geometry(std::string_view text);
-// One process per job (NWChem runs without mpirun here) and the memory directive.
-std::variant<JobResources, Error> read_nwchem_job_resources(std::string_view text);
+// An input read back: the methods of its jobs, charge, multiplicity, the
+// first geometry block; as resources one process per job (NWChem runs
+// without mpirun here) and the memory directive.
+JobDescription read_nwchem_job_file(std::string_view text);
 bool nwchem_memory_size(std::string_view value);
 
 }  // namespace adductprep

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "io/whole_file.hpp"
 #include "qm/deck_text.hpp"
 #include "qm/nwchem/nwchem_job.hpp"
@@ -26,7 +26,7 @@ std::optional<double> value_after_sign(std::string_view line, char sign) {
     const auto at = line.find(sign);
     if (at == std::string_view::npos) return std::nullopt;
     std::string_view rest = line.substr(at + 1);
-    return whole_word_number<double>(next_word(rest));
+    return printed_number(next_word(rest));
 }
 
 // The au value in "=  111.089 kcal/mol  (  0.177031 au)".
@@ -34,7 +34,7 @@ std::optional<double> value_in_parentheses(std::string_view line) {
     const auto open = line.find('(');
     if (open == std::string_view::npos) return std::nullopt;
     std::string_view rest = line.substr(open + 1);
-    return whole_word_number<double>(next_word(rest));
+    return printed_number(next_word(rest));
 }
 
 struct Task {
@@ -56,7 +56,7 @@ OutputLog read_nwchem_output(std::string_view text) {
     int block = 0;           // coordinates: 1 heading and dashes, 2 the atoms
     bool first_block = false;
     std::vector<Vec3> positions;
-    const auto lines = text_lines(text);
+    const auto lines = lines_of(text);
     const auto task = [&]() -> Task& {
         if (!task_open) {
             tasks.emplace_back();
@@ -73,15 +73,15 @@ OutputLog read_nwchem_output(std::string_view text) {
             continue;
         }
         if (block > 0) {
-            const auto words = line_words(line);
+            const auto words = words_of(line);
             if (block == 1) {
                 if (!words.empty() && words[0].substr(0, 4) == "----") block = 2;
                 continue;
             }
-            const auto charge = words.size() == 6 ? whole_word_number<double>(words[2]) : std::nullopt;
-            const auto x = words.size() == 6 ? whole_word_number<double>(words[3]) : std::nullopt;
-            const auto y = words.size() == 6 ? whole_word_number<double>(words[4]) : std::nullopt;
-            const auto z = words.size() == 6 ? whole_word_number<double>(words[5]) : std::nullopt;
+            const auto charge = words.size() == 6 ? printed_number(words[2]) : std::nullopt;
+            const auto x = words.size() == 6 ? printed_number(words[3]) : std::nullopt;
+            const auto y = words.size() == 6 ? printed_number(words[4]) : std::nullopt;
+            const auto z = words.size() == 6 ? printed_number(words[5]) : std::nullopt;
             if (charge && x && y && z) {
                 positions.push_back({*x, *y, *z});
                 if (first_block) {
@@ -109,32 +109,32 @@ OutputLog read_nwchem_output(std::string_view text) {
             }
             task().out.scf_energy = value;
             task().out.scf_line = number;
-        } else if (starts_with_word(line, "Output coordinates in angstroms")) {
+        } else if (trimmed(line).starts_with("Output coordinates in angstroms")) {
             block = 1;
             first_block = task().out.atoms_line == 0;
             if (first_block) task().out.atoms_line = number;
             positions.clear();
-        } else if (starts_with_word(line, "Charge           :")) {
+        } else if (trimmed(line).starts_with("Charge           :")) {
             if (!task().out.charge) task().out.charge = static_cast<int>(value_after_sign(line, ':').value_or(NAN));
-        } else if (starts_with_word(line, "Spin multiplicity:")) {
+        } else if (trimmed(line).starts_with("Spin multiplicity:")) {
             if (!task().out.multiplicity) task().out.multiplicity = static_cast<int>(value_after_sign(line, ':').value_or(NAN));
-        } else if (starts_with_word(line, "closed shells   =")) {
+        } else if (trimmed(line).starts_with("closed shells   =")) {
             task().closed_shells = static_cast<int>(value_after_sign(line, '=').value_or(0));
-        } else if (starts_with_word(line, "open shells     =")) {
+        } else if (trimmed(line).starts_with("open shells     =")) {
             task().open_shells = static_cast<int>(value_after_sign(line, '=').value_or(0));
-        } else if (starts_with_word(line, "Temperature                      =")) {
+        } else if (trimmed(line).starts_with("Temperature                      =")) {
             std::string_view rest = line.substr(line.find('=') + 1);
             std::string_view word = next_word(rest);
             if (!word.empty() && word.back() == 'K') word.remove_suffix(1);
-            task().out.thermo.temperature = whole_word_number<double>(word);
-        } else if (starts_with_word(line, "Zero-Point correction to Energy")) {
+            task().out.thermo.temperature = printed_number(word);
+        } else if (trimmed(line).starts_with("Zero-Point correction to Energy")) {
             task().out.thermo.zero_point = value_in_parentheses(line);
-        } else if (starts_with_word(line, "Thermal correction to Energy")) {
+        } else if (trimmed(line).starts_with("Thermal correction to Energy")) {
             task().out.thermo.thermal_energy = value_in_parentheses(line);
-        } else if (starts_with_word(line, "Thermal correction to Enthalpy")) {
+        } else if (trimmed(line).starts_with("Thermal correction to Enthalpy")) {
             task().out.thermo.thermal_enthalpy = value_in_parentheses(line);
             task().out.thermo.line = number;
-        } else if (starts_with_word(line, "Total Entropy                    =")) {
+        } else if (trimmed(line).starts_with("Total Entropy                    =")) {
             task().entropy = value_after_sign(line, '=');
         }
     }

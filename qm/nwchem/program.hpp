@@ -42,9 +42,7 @@ inline constexpr Program nwchem_program{
     .write_job = write_nwchem_job,
     .read_output = read_nwchem_output,
     .read_output_file = read_nwchem_output_file,
-    .read_job_facts = read_nwchem_job_facts,
-    .read_job_geometry = read_nwchem_job_geometry,
-    .read_resources = read_nwchem_job_resources,
+    .read_job_file = read_nwchem_job_file,
     .is_memory_size = nwchem_memory_size,
     .settings_problem = nwchem_settings_problem,
 };

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "chem/covalent_bonds.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "qm/deck_text.hpp"
 #include "qm/level_of_theory.hpp"
 #include "qm/output.hpp"
@@ -100,7 +100,7 @@ bool is_basis_word(std::string_view word) {
 std::string orca_method_of_keywords(std::string_view keywords) {
     std::string method;
     std::string basis;
-    for (const std::string_view word : line_words(keywords)) {
+    for (const std::string_view word : words_of(keywords)) {
         std::string low = lower_case(word);
         if (low == "!") continue;
         if (!low.empty() && low.front() == '!') low.erase(0, 1);
@@ -227,7 +227,7 @@ struct OrcaInput {
 OrcaInput read_input(std::string_view text) {
     OrcaInput input;
     input.keywords.emplace_back();
-    const auto lines = text_lines(text);
+    const auto lines = lines_of(text);
     bool in_atoms = false;
     bool seen_atoms = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -240,10 +240,10 @@ OrcaInput read_input(std::string_view text) {
                 in_atoms = false;
                 continue;
             }
-            const auto words = line_words(bare);
-            const auto x = words.size() == 4 ? whole_word_number<double>(words[1]) : std::nullopt;
-            const auto y = words.size() == 4 ? whole_word_number<double>(words[2]) : std::nullopt;
-            const auto z = words.size() == 4 ? whole_word_number<double>(words[3]) : std::nullopt;
+            const auto words = words_of(bare);
+            const auto x = words.size() == 4 ? strict_number(words[1]) : std::nullopt;
+            const auto y = words.size() == 4 ? strict_number(words[2]) : std::nullopt;
+            const auto z = words.size() == 4 ? strict_number(words[3]) : std::nullopt;
             if (!x || !y || !z || atomic_number_of_symbol(words[0]) == 0) {
                 input.problem = Error{number, "is not an element symbol with three coordinates"};
                 return input;
@@ -262,10 +262,10 @@ OrcaInput read_input(std::string_view text) {
         } else if (!low.empty() && low.front() == '*' && !seen_atoms) {
             // The words point into `rest`, which must outlive them.
             const std::string rest = low.substr(1);
-            const auto words = line_words(rest);
+            const auto words = words_of(rest);
             if (words.size() >= 3 && (words[0] == "xyz" || words[0] == "xyzfile")) {
-                input.charge = whole_word_number<int>(words[1]);
-                input.multiplicity = whole_word_number<int>(words[2]);
+                input.charge = strict_integer<int>(words[1]);
+                input.multiplicity = strict_integer<int>(words[2]);
                 if (!input.charge || !input.multiplicity) {
                     input.problem = Error{number, "is not '* xyz charge multiplicity'"};
                     return input;
@@ -274,10 +274,10 @@ OrcaInput read_input(std::string_view text) {
                 in_atoms = words[0] == "xyz";
             }
         } else if (low.substr(0, 4) == "%pal") {
-            const auto words = line_words(low);
+            const auto words = words_of(low);
             for (std::size_t w = 0; w + 1 < words.size(); ++w)
                 if (words[w] == "nprocs") {
-                    const auto count = whole_word_number<long>(words[w + 1]);
+                    const auto count = strict_integer<long>(words[w + 1]);
                     if (!count || *count < 1) {
                         input.problem = Error{number, "nprocs is not followed by a processor count"};
                         return input;
@@ -285,8 +285,8 @@ OrcaInput read_input(std::string_view text) {
                     input.processors = std::max(input.processors, *count);
                 }
         } else if (low.substr(0, 8) == "%maxcore") {
-            const auto words = line_words(low);
-            const auto size = words.size() == 2 ? whole_word_number<long long>(words[1]) : std::nullopt;
+            const auto words = words_of(low);
+            const auto size = words.size() == 2 ? strict_integer<long long>(words[1]) : std::nullopt;
             if (!size || *size < 1) {
                 input.problem = Error{number, "is not '%maxcore' and a size in MB"};
                 return input;
@@ -301,30 +301,27 @@ OrcaInput read_input(std::string_view text) {
 
 }  // namespace
 
-JobFileFacts read_orca_job_facts(std::string_view text) {
-    const OrcaInput input = read_input(text);
-    JobFileFacts facts;
-    for (const std::string& keywords : input.keywords) facts.methods.push_back(orca_method_of_keywords(keywords));
-    facts.charge = input.charge;
-    facts.multiplicity = input.multiplicity;
-    facts.symbols = input.geometry.symbols;
-    return facts;
-}
+JobFileFacts read_orca_job_facts(std::string_view text) { return read_orca_job_file(text).facts; }
 
-std::variant<JobGeometry, Error> read_orca_job_geometry(std::string_view text) {
+JobDescription read_orca_job_file(std::string_view text) {
     OrcaInput input = read_input(text);
-    if (input.problem) return *input.problem;
-    if (input.geometry.symbols.empty()) return Error{1, "the first job holds no atoms"};
-    return std::move(input.geometry);
-}
-
-std::variant<JobResources, Error> read_orca_job_resources(std::string_view text) {
-    const OrcaInput input = read_input(text);
-    if (input.problem) return *input.problem;
+    JobDescription job;
+    for (const std::string& keywords : input.keywords) job.facts.methods.push_back(orca_method_of_keywords(keywords));
+    job.facts.charge = input.charge;
+    job.facts.multiplicity = input.multiplicity;
+    job.facts.symbols = input.geometry.symbols;
+    if (input.problem) {
+        job.geometry = *input.problem;
+        job.resources = *input.problem;
+        return job;
+    }
+    if (input.geometry.symbols.empty()) job.geometry = Error{1, "the first job holds no atoms"};
+    else job.geometry = std::move(input.geometry);
     JobResources resources;
     resources.cpus = input.processors;
     resources.memory_mib = input.maxcore * std::max(1L, input.processors);
-    return resources;
+    job.resources = resources;
+    return job;
 }
 
 bool orca_memory_size(std::string_view value) { return memory_mib(value) > 0; }

@@ -30,12 +30,12 @@ bool orca_position_fits(Vec3 position);
 // A title holds no control character (the ORCA input keeps it on one line).
 std::string orca_title_text(std::string_view text);
 
-// The method of each job (see orca_method_of_keywords), the first job's
-// charge, multiplicity and atoms.
+// An input read back: the method of each job (see orca_method_of_keywords),
+// the first job's charge, multiplicity and atoms; its geometry; %pal nprocs
+// and %maxcore (MB per process) of the jobs, the largest of each.
+JobDescription read_orca_job_file(std::string_view text);
+// Its facts alone (the output reader checks the input ORCA echoes).
 JobFileFacts read_orca_job_facts(std::string_view text);
-std::variant<JobGeometry, Error> read_orca_job_geometry(std::string_view text);
-// %pal nprocs and %maxcore (MB per process) of the jobs, the largest of each.
-std::variant<JobResources, Error> read_orca_job_resources(std::string_view text);
 // A size the writer turns into %maxcore: "500MB", "4GB".
 bool orca_memory_size(std::string_view value);
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <cstring>
 
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "io/whole_file.hpp"
 #include "qm/deck_text.hpp"
 #include "qm/level_of_theory.hpp"
@@ -24,14 +24,14 @@ bool contains(std::string_view line, std::string_view what) { return line.find(w
 std::optional<double> value_after(std::string_view line, std::string_view label) {
     std::string_view rest = line.substr(line.find(label) + label.size());
     if (const auto dots = rest.rfind("..."); dots != std::string_view::npos) rest.remove_prefix(dots + 3);
-    return whole_word_number<double>(next_word(rest));
+    return printed_number(next_word(rest));
 }
 
 }  // namespace
 
 OutputLog read_orca_output(std::string_view text) {
     OutputLog log;
-    const auto lines = text_lines(text);
+    const auto lines = lines_of(text);
     std::string echoed;           // the input, as printed after "|  n> "
     bool in_echo = false;
     int block = 0;                // 1: the coordinates' dashes, 2: the coordinates
@@ -53,14 +53,14 @@ OutputLog read_orca_output(std::string_view text) {
         const long number = static_cast<long>(i) + 1;
         const std::string_view line = lines[i];
         if (block > 0) {
-            const auto words = line_words(line);
+            const auto words = words_of(line);
             if (block == 1) {
                 block = 2;
                 continue;
             }
-            const auto x = words.size() == 4 ? whole_word_number<double>(words[1]) : std::nullopt;
-            const auto y = words.size() == 4 ? whole_word_number<double>(words[2]) : std::nullopt;
-            const auto z = words.size() == 4 ? whole_word_number<double>(words[3]) : std::nullopt;
+            const auto x = words.size() == 4 ? printed_number(words[1]) : std::nullopt;
+            const auto y = words.size() == 4 ? printed_number(words[2]) : std::nullopt;
+            const auto z = words.size() == 4 ? printed_number(words[3]) : std::nullopt;
             if (x && y && z) {
                 positions.push_back({*x, *y, *z});
                 if (first_block) job().atomic_numbers.push_back(atomic_number_of_symbol(words[0]));
@@ -101,33 +101,33 @@ OutputLog read_orca_output(std::string_view text) {
             first_block = job().atoms_line == 0;
             if (first_block) job().atoms_line = number;
             positions.clear();
-        } else if (starts_with_word(line, "Total Charge") && contains(line, "....") && !job().charge) {
-            job().charge = whole_word_number<int>(trimmed(line.substr(line.rfind("....") + 4)));
-        } else if (starts_with_word(line, "Multiplicity") && contains(line, "Mult") && contains(line, "....") &&
+        } else if (trimmed(line).starts_with("Total Charge") && contains(line, "....") && !job().charge) {
+            job().charge = strict_integer<int>(trimmed(line.substr(line.rfind("....") + 4)));
+        } else if (trimmed(line).starts_with("Multiplicity") && contains(line, "Mult") && contains(line, "....") &&
                    !job().multiplicity) {
-            job().multiplicity = whole_word_number<int>(trimmed(line.substr(line.rfind("....") + 4)));
-        } else if (starts_with_word(line, "Electronic energy") && contains(line, "...")) {
+            job().multiplicity = strict_integer<int>(trimmed(line.substr(line.rfind("....") + 4)));
+        } else if (trimmed(line).starts_with("Electronic energy") && contains(line, "...")) {
             electronic = value_after(line, "Electronic energy").value_or(std::numeric_limits<double>::quiet_NaN());
-        } else if (starts_with_word(line, "Zero point energy") && contains(line, "...")) {
+        } else if (trimmed(line).starts_with("Zero point energy") && contains(line, "...")) {
             job().thermo.zero_point = value_after(line, "Zero point energy");
             if (!std::isnan(electronic) && job().thermo.zero_point)
                 job().thermo.sum_zero_point = electronic + *job().thermo.zero_point;
-        } else if (starts_with_word(line, "Total correction")) {
+        } else if (trimmed(line).starts_with("Total correction")) {
             job().thermo.thermal_energy = value_after(line, "Total correction");
-        } else if (starts_with_word(line, "Total thermal energy") && !contains(line, "...")) {
+        } else if (trimmed(line).starts_with("Total thermal energy") && !contains(line, "...")) {
             job().thermo.sum_energy = value_after(line, "Total thermal energy");
-        } else if (starts_with_word(line, "Total Enthalpy") && contains(line, "...")) {
+        } else if (trimmed(line).starts_with("Total Enthalpy") && contains(line, "...")) {
             job().thermo.sum_enthalpy = value_after(line, "Total Enthalpy");
             job().thermo.line = number;
             if (!std::isnan(electronic) && job().thermo.sum_enthalpy)
                 job().thermo.thermal_enthalpy = *job().thermo.sum_enthalpy - electronic;
-        } else if (starts_with_word(line, "Final Gibbs free energy")) {
+        } else if (trimmed(line).starts_with("Final Gibbs free energy")) {
             job().thermo.sum_gibbs = value_after(line, "Final Gibbs free energy");
-        } else if (starts_with_word(line, "G-E(el)")) {
+        } else if (trimmed(line).starts_with("G-E(el)")) {
             job().thermo.thermal_gibbs = value_after(line, "G-E(el)");
-        } else if (starts_with_word(line, "Temperature") && contains(line, "...") && contains(line, " K")) {
+        } else if (trimmed(line).starts_with("Temperature") && contains(line, "...") && contains(line, " K")) {
             job().thermo.temperature = value_after(line, "Temperature");
-        } else if (starts_with_word(line, "Pressure") && contains(line, "...") && contains(line, "atm")) {
+        } else if (trimmed(line).starts_with("Pressure") && contains(line, "...") && contains(line, "atm")) {
             job().thermo.pressure = value_after(line, "Pressure");
         }
     }

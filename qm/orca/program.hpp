@@ -42,9 +42,7 @@ inline constexpr Program orca_program{
     .write_job = write_orca_job,
     .read_output = read_orca_output,
     .read_output_file = read_orca_output_file,
-    .read_job_facts = read_orca_job_facts,
-    .read_job_geometry = read_orca_job_geometry,
-    .read_resources = read_orca_job_resources,
+    .read_job_file = read_orca_job_file,
     .is_memory_size = orca_memory_size,
     .settings_problem = orca_settings_problem,
 };

@@ -47,9 +47,7 @@ inline constexpr Program xtb_job_program{
     .write_job = write_xtb_job,
     .read_output = read_xtb_output,
     .read_output_file = read_xtb_output_file,
-    .read_job_facts = read_xtb_job_facts,
-    .read_job_geometry = read_xtb_job_geometry,
-    .read_resources = read_xtb_job_resources,
+    .read_job_file = read_xtb_job_file,
     .is_memory_size = xtb_memory_size,
     .settings_problem = xtb_settings_problem,
 };

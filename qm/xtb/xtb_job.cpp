@@ -1,11 +1,10 @@
 #include "qm/xtb/xtb_job.hpp"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "qm/xtb/xtb_output.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
@@ -15,32 +14,6 @@ std::string shortest(double value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
-}
-
-bool same_symbol(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-// Calls `each` with every line of `text`, line ends removed.
-template <typename Each>
-void for_each_line(std::string_view text, Each each) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        each(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-}
-
-std::string trimmed_symbol(Symbol symbol) {
-    std::string s(text(symbol));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-    return s;
 }
 
 }  // namespace
@@ -81,34 +54,35 @@ namespace {
 std::vector<Vec3> read_xtb_geometry(std::string_view text, const std::vector<XtbAtom>& atoms, std::string& problem) {
     std::vector<Vec3> positions;
     std::size_t line_number = 0;
-    for_each_line(text, [&](std::string_view line) {
+    for (const std::string_view line : lines_of(text)) {
         ++line_number;
-        if (!problem.empty()) return;
         if (line_number == 1) {
             std::string_view rest = line;
-            const auto count = whole_word_number(next_word(rest));
-            if (!count || *count != static_cast<double>(atoms.size()))
+            const auto count = strict_number(next_word(rest));
+            if (!count || *count != static_cast<double>(atoms.size())) {
                 problem = "line 1 does not give " + std::to_string(atoms.size()) + " atoms";
-            return;
+                break;
+            }
+            continue;
         }
-        if (line_number == 2 || line_number > atoms.size() + 2) return;
+        if (line_number == 2 || line_number > atoms.size() + 2) continue;
         const XtbAtom& atom = atoms[line_number - 3];
         std::string_view rest = line;
         const std::string_view symbol = next_word(rest);
-        const auto x = whole_word_number(next_word(rest));
-        const auto y = whole_word_number(next_word(rest));
-        const auto z = whole_word_number(next_word(rest));
-        if (!same_symbol(symbol, atom.symbol) || !x || !y || !z) {
+        const auto x = printed_number(next_word(rest));
+        const auto y = printed_number(next_word(rest));
+        const auto z = printed_number(next_word(rest));
+        if (!same_letters(symbol, atom.symbol) || !x || !y || !z) {
             problem = "line " + std::to_string(line_number) + " is not atom " + std::to_string(line_number - 2) + " (" +
                       atom.symbol + ") with three coordinates";
-            return;
+            break;
         }
         if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z)) {
             problem = "line " + std::to_string(line_number) + " has a coordinate that is not a finite number";
-            return;
+            break;
         }
         positions.push_back(Vec3{*x, *y, *z});
-    });
+    }
     if (problem.empty() && positions.size() != atoms.size())
         problem = "it ends after " + std::to_string(positions.size()) + " of " + std::to_string(atoms.size()) + " atoms";
     if (!problem.empty()) positions.clear();
@@ -178,7 +152,8 @@ std::vector<XtbAtom> job_atoms(const Outcome& geometry) {
     std::vector<XtbAtom> atoms;
     for (std::int32_t atom = 1; atom <= atom_count(geometry.molecule); ++atom)
         if (atom != geometry.removed_hydrogen)
-            atoms.push_back({trimmed_symbol(symbol(geometry.molecule, atom)), position(geometry.molecule, atom)});
+            atoms.push_back(
+                {std::string(trimmed(text(symbol(geometry.molecule, atom)))), position(geometry.molecule, atom)});
     for (const AddedAtom& added : geometry.added) atoms.push_back({std::string(added.symbol), added.position});
     return atoms;
 }

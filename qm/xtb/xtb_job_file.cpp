@@ -9,7 +9,7 @@
 
 #include "qm/output.hpp"
 #include "qm/xtb/xtb_job.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 #include "qm/solvents.hpp"
 
 namespace adductprep {
@@ -29,23 +29,10 @@ std::string_view alpb_name(std::string_view solvent) {
     return {};
 }
 
-std::vector<std::string_view> words_of(std::string_view text) {
-    std::vector<std::string_view> words;
-    while (!text.empty()) {
-        const auto start = text.find_first_not_of(" \t\r");
-        if (start == std::string_view::npos) break;
-        text.remove_prefix(start);
-        const auto end = text.find_first_of(" \t\r");
-        words.push_back(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    }
-    return words;
-}
-
 // The value after `option` in the command line, when it is there and whole.
 std::optional<int> option_value(const std::vector<std::string_view>& words, std::string_view option) {
     for (std::size_t i = 0; i + 1 < words.size(); ++i)
-        if (words[i] == option) return whole_word_number<int>(words[i + 1]);
+        if (words[i] == option) return strict_integer<int>(words[i + 1]);
     return std::nullopt;
 }
 
@@ -57,15 +44,10 @@ struct XtbJob {
 // The count, the comment line, then one "symbol x y z" line per atom; blank
 // lines after them are allowed.
 std::variant<XtbJob, Error> read_job(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
+    const std::vector<std::string_view> lines = lines_of(text);
     XtbJob job;
     const auto count_words = lines.empty() ? std::vector<std::string_view>{} : words_of(lines[0]);
-    const auto count = count_words.size() == 1 ? whole_word_number<long>(count_words[0]) : std::nullopt;
+    const auto count = count_words.size() == 1 ? strict_integer<long>(count_words[0]) : std::nullopt;
     if (!count || *count < 1) return Error{1, "is not the number of atoms"};
     if (lines.size() < 2) return Error{2, "the command line is missing"};
     job.arguments = words_of(lines[1]);
@@ -74,9 +56,9 @@ std::variant<XtbJob, Error> read_job(std::string_view text) {
         const long line = static_cast<long>(at) + 1;
         if (at >= lines.size()) return Error{line, "the file ends before atom " + std::to_string(atom + 1)};
         const auto words = words_of(lines[at]);
-        const auto x = words.size() == 4 ? whole_word_number<double>(words[1]) : std::nullopt;
-        const auto y = words.size() == 4 ? whole_word_number<double>(words[2]) : std::nullopt;
-        const auto z = words.size() == 4 ? whole_word_number<double>(words[3]) : std::nullopt;
+        const auto x = words.size() == 4 ? strict_number(words[1]) : std::nullopt;
+        const auto y = words.size() == 4 ? strict_number(words[2]) : std::nullopt;
+        const auto z = words.size() == 4 ? strict_number(words[3]) : std::nullopt;
         if (!x || !y || !z || atomic_number_of_symbol(words[0]) == 0)
             return Error{line, "is not an element symbol with three coordinates"};
         job.geometry.symbols.emplace_back(words[0]);
@@ -121,37 +103,32 @@ bool xtb_position_fits(Vec3 position) {
     return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
 }
 
-JobFileFacts read_xtb_job_facts(std::string_view text) {
-    JobFileFacts facts;
+JobDescription read_xtb_job_file(std::string_view text) {
+    JobDescription description;
     auto read = read_job(text);
-    if (std::holds_alternative<Error>(read)) return facts;
-    const XtbJob& job = std::get<XtbJob>(read);
-    const auto gfn = option_value(job.arguments, "--gfn");
-    facts.methods.push_back("gfn" + std::to_string(gfn.value_or(2)) + "-xtb");
-    facts.charge = option_value(job.arguments, "--chrg");
-    if (const auto unpaired = option_value(job.arguments, "--uhf")) facts.multiplicity = *unpaired + 1;
-    facts.symbols = job.geometry.symbols;
-    return facts;
-}
-
-std::variant<JobGeometry, Error> read_xtb_job_geometry(std::string_view text) {
-    auto read = read_job(text);
-    if (auto* problem = std::get_if<Error>(&read)) return std::move(*problem);
-    return std::move(std::get<XtbJob>(read).geometry);
-}
-
-std::variant<JobResources, Error> read_xtb_job_resources(std::string_view text) {
-    auto read = read_job(text);
-    if (auto* problem = std::get_if<Error>(&read)) return std::move(*problem);
-    const auto& arguments = std::get<XtbJob>(read).arguments;
-    JobResources resources;
-    for (const std::string_view option : {"-P", "--parallel"}) {
-        if (std::find(arguments.begin(), arguments.end(), option) == arguments.end()) continue;
-        const auto count = option_value(arguments, option);
-        if (!count || *count < 1) return Error{2, std::string(option) + " is not followed by a processor count"};
-        resources.cpus = *count;
+    if (auto* problem = std::get_if<Error>(&read)) {
+        description.geometry = *problem;
+        description.resources = std::move(*problem);
+        return description;
     }
-    return resources;
+    XtbJob& job = std::get<XtbJob>(read);
+    const auto gfn = option_value(job.arguments, "--gfn");
+    description.facts.methods.push_back("gfn" + std::to_string(gfn.value_or(2)) + "-xtb");
+    description.facts.charge = option_value(job.arguments, "--chrg");
+    if (const auto unpaired = option_value(job.arguments, "--uhf")) description.facts.multiplicity = *unpaired + 1;
+    description.facts.symbols = job.geometry.symbols;
+    description.resources = [&]() -> std::variant<JobResources, Error> {
+        JobResources resources;
+        for (const std::string_view option : {"-P", "--parallel"}) {
+            if (std::find(job.arguments.begin(), job.arguments.end(), option) == job.arguments.end()) continue;
+            const auto count = option_value(job.arguments, option);
+            if (!count || *count < 1) return Error{2, std::string(option) + " is not followed by a processor count"};
+            resources.cpus = *count;
+        }
+        return resources;
+    }();
+    description.geometry = std::move(job.geometry);
+    return description;
 }
 
 bool xtb_memory_size(std::string_view) { return true; }

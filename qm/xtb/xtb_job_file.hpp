@@ -26,10 +26,10 @@ std::string xtb_title_text(std::string_view text);
 // Every finite coordinate: the file holds each in its shortest exact form.
 bool xtb_position_fits(Vec3 position);
 
-JobFileFacts read_xtb_job_facts(std::string_view text);
-std::variant<JobGeometry, Error> read_xtb_job_geometry(std::string_view text);
-// The processors of -P (or --parallel); xtb takes no memory size.
-std::variant<JobResources, Error> read_xtb_job_resources(std::string_view text);
+// A job file read back: the method, charge and unpaired electrons of its
+// command line, its atoms, and as resources the processors of -P (or
+// --parallel); xtb takes no memory size.
+JobDescription read_xtb_job_file(std::string_view text);
 // xtb's job file holds no memory size, so any value will do: it is not written.
 bool xtb_memory_size(std::string_view value);
 // A solvent xtb's ALPB has no parameters for; the method words are xtb's own (GFN2-xTB).

@@ -11,30 +11,11 @@
 
 #include "io/whole_file.hpp"
 #include "qm/xtb/xtb_job.hpp"
-#include "formats/words.hpp"
+#include "formats/text.hpp"
 
 namespace adductprep {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// The lines of `text`, line ends removed.
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return lines;
-}
 
 // "================", " final structure:", "================", then the
 // geometry as xtb writes an XYZ file: the count, a comment ("xtb: 6.5.1"),
@@ -45,16 +26,16 @@ void read_final_structure(const std::vector<std::string_view>& lines, std::size_
     facts.positions.clear();
     std::size_t i = at + 2;  // the count, after the closing rule
     std::string_view rest = i < lines.size() ? lines[i] : std::string_view();
-    const auto count = whole_word_number<int>(next_word(rest));
+    const auto count = strict_integer<int>(next_word(rest));
     // Another input format (coord, SDF) prints its own layout: no atoms taken.
     if (!count || *count < 0 || !trimmed(rest).empty()) return;
     for (int atom = 0; atom < *count; ++atom) {
         const std::size_t line = i + 2 + static_cast<std::size_t>(atom);
         std::string_view words = line < lines.size() ? lines[line] : std::string_view();
         const std::string_view symbol = next_word(words);
-        const auto x = whole_word_number(next_word(words));
-        const auto y = whole_word_number(next_word(words));
-        const auto z = whole_word_number(next_word(words));
+        const auto x = printed_number(next_word(words));
+        const auto y = printed_number(next_word(words));
+        const auto z = printed_number(next_word(words));
         if (symbol.empty() || !x || !y || !z || !trimmed(words).empty()) {
             facts.problem = Error{static_cast<long>(line + 1), "final structure atom " + std::to_string(atom + 1) +
                                                                                 " is not a symbol with three coordinates"};
@@ -82,7 +63,7 @@ XtbOutputFacts scan_xtb_output(std::string_view output) {
         const auto at = line.find(mark);
         if (at == std::string_view::npos) return std::nullopt;
         std::string_view rest = line.substr(at + mark.size());
-        const auto value = whole_word_number(next_word(rest));
+        const auto value = printed_number(next_word(rest));
         if (!value || next_word(rest) != "Eh") return std::nullopt;
         return value;
     };
@@ -110,7 +91,7 @@ XtbOutputFacts scan_xtb_output(std::string_view output) {
         if (frequencies && line.rfind("eigval :", 0) == 0) {
             std::string_view rest = line.substr(8);
             for (std::string_view word = next_word(rest); !word.empty(); word = next_word(rest)) {
-                const auto value = whole_word_number(word);
+                const auto value = printed_number(word);
                 if (!value) {
                     facts.problem = Error{static_cast<long>(i + 1), "a frequency that is not a number: " + std::string(word)};
                     break;
@@ -125,7 +106,7 @@ XtbOutputFacts scan_xtb_output(std::string_view output) {
             facts.free_energy = free;
         } else if (const auto at = line.find("| TOTAL ENERGY"); at != std::string_view::npos) {
             std::string_view rest = line.substr(at + 14);
-            if (const auto value = whole_word_number(next_word(rest)); value && next_word(rest) == "Eh") {
+            if (const auto value = printed_number(next_word(rest)); value && next_word(rest) == "Eh") {
                 facts.energy = value;
                 facts.energy_line = static_cast<long>(i + 1);
                 if (const auto wrong = implausible_energy(*value); wrong && !facts.problem)
@@ -140,7 +121,7 @@ XtbOutputFacts scan_xtb_output(std::string_view output) {
             if (colon != std::string_view::npos) facts.program_call = std::string(trimmed(line.substr(colon + 1)));
         } else if (const auto h = line.find(":  Hamiltonian"); h != std::string_view::npos && facts.method.empty()) {
             std::string_view rest = line.substr(h + 14);
-            facts.method = lower(next_word(rest));
+            facts.method = lower_case(next_word(rest));
         } else if (trimmed(line) == "final structure:" && i > 0 && lines[i - 1].starts_with("=====")) {
             read_final_structure(lines, i, facts);
         }
@@ -165,7 +146,7 @@ OutputLog read_xtb_output(std::string_view output) {
     std::string_view call = facts.program_call;
     for (std::string_view word = next_word(call); !word.empty(); word = next_word(call)) {
         if (word != "--chrg" && word != "--uhf") continue;
-        const auto value = whole_word_number<int>(next_word(call));
+        const auto value = strict_integer<int>(next_word(call));
         if (!value) continue;
         if (word == "--chrg") job.charge = *value;
         else job.multiplicity = *value + 1;

@@ -111,7 +111,7 @@ planted=(
     'cli/submit.cpp|static const char* default_program_name = "g16";'
     'workflow/slurm_script.cpp|static const char* link = "--Link1--";'
     'chem/build.cpp|static const char* memory_line = "%mem=500MB";'
-    'workflow/report.hpp|#include "qm/gaussian/job_geometry.hpp"'
+    'workflow/report.hpp|#include "qm/gaussian/job_file.hpp"'
     'cli/collect.cpp|static const char* log_name = "x.log";'
     'workflow/relaxation.cpp|static const char* solvent = "--alpb";'
     'workflow/manifest.cpp|bool is_gaussian_memory(const char*);'
