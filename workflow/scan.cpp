@@ -282,7 +282,7 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     row.equivalent_sites = numbers_text(job.equivalent);
     if (job.kind == JobKind::base) {
         fill_reference(result, options, job, free_molecule(molecule, job.request.molecule_charge, job.request.molecule_unpaired));
-        if (options.relax) add_other_conformers(result, options, job, molecule, other_conformers);
+        if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
         return result;
     }
     if (job.kind == JobKind::acid) {
@@ -303,7 +303,7 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
         row.message = row_message_text(geometry.refusal->message);
     } else {
         fill_written(result, options, job, geometry);
-        if (options.relax) add_other_conformers(result, options, job, molecule, other_conformers);
+        if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
     }
     // An atom asked for by number that --sites auto would not offer says why.
     if (!job.note.empty()) row.message = row.message.empty() ? job.note : row.message + "; " + job.note;
