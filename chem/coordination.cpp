@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "chem/donor_sites.hpp"
 
 namespace adductprep {
 
@@ -47,7 +48,11 @@ std::vector<std::int32_t> acid_coordination(const Outcome& geometry, double reac
     for (std::int32_t atom = 1; atom <= atom_count(molecule); ++atom) {
         if (atom == geometry.removed_hydrogen || element(molecule, atom) == Element::H) continue;
         const std::optional<double> limit = lithium ? lithium_contact_limit(element(molecule, atom)) : reach;
-        if (limit && distance(acid.position, position(molecule, atom)) <= *limit) bound.push_back(atom);
+        if (!limit || distance(acid.position, position(molecule, atom)) > *limit) continue;
+        // Li+ between the two oxygens of a sulfone lies within reach of the
+        // sulfur, which, with no lone pair left, gives it nothing.
+        if (lithium && donor_site(molecule, atom).verdict == DonorVerdict::no_lone_pair_left) continue;
+        bound.push_back(atom);
     }
     return bound;
 }

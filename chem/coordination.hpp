@@ -19,7 +19,8 @@ std::optional<double> lithium_contact_limit(Element donor);
 
 // The heavy atoms of the molecule (input numbers, ascending; the removed
 // hydrogen left out) bound to the acid's bonding atom (the first added
-// atom): for Li those within `lithium_contact_limit`, for H and B those
+// atom): for Li those within `lithium_contact_limit` that have a lone pair left (not
+// the sulfur of a sulfone between two bound oxygens), for H and B those
 // within `reach` (a dative bond is longer than the covalent bond of the
 // same pair, so the caller gives the reach from the built bond). Empty when
 // nothing was added.

@@ -116,6 +116,16 @@ constexpr std::string_view scan_usage =
     "                      number of processors)\n"
     "Finished relaxations are kept in DIR/xtb-cache and reused by a later run.\n"
     "\n"
+    "Starting from another folder's outputs (e.g. xtb jobs run by submit):\n"
+    "  --start-from FROM   each request starts from the final geometry of the\n"
+    "                      same species (molecule, kind, site, group) in scan\n"
+    "                      folder FROM, from its output checked as collect\n"
+    "                      checks it; a species without a usable one (no row,\n"
+    "                      missing, unfinished, failed, stale or mismatched\n"
+    "                      output, other atoms) is refused, with status 65;\n"
+    "                      the row's message names the output used; not with\n"
+    "                      --relax\n"
+    "\n"
     "A molecule's comment line may hold sites=auto|all|4,7: its sites, in place\n"
     "of --sites. A folder that has a manifest gets the new rows merged in: a\n"
     "request asked again replaces its row and job file (outputs of a job file\n"
@@ -125,9 +135,10 @@ constexpr std::string_view scan_usage =
     "Status 0: every request written or refused by the chemistry (a refusal is\n"
     "a manifest row; so is a failed relaxation); 2: usage error; 65: a molecule\n"
     "file or a SMILES line can not be read (the others are still scanned; with\n"
-    "no molecule read, nothing is written); 69: --relax without xtb installed;\n"
-    "73: DIR/manifest.csv is not adductprep's (see --force); 74: a file can not\n"
-    "be written.\n"
+    "no molecule read, nothing is written), or --start-from has no usable\n"
+    "output for a request (its row is refused, the others written); 69:\n"
+    "--relax without xtb installed; 73: DIR/manifest.csv is not adductprep's\n"
+    "(see --force); 74: a file can not be written.\n"
     "\n"
     "The manual: doc/scan.md in the source (man adductprep when installed).\n";
 
@@ -202,6 +213,9 @@ std::optional<std::string> set_value(ScanOptions& options, ProgramValues& later,
         if (error != std::errc{} || end != value.data() + value.size() || !(seconds > 0) || seconds > 1e9)
             return "--relax-timeout: '" + on_one_line(value) + "' is not a positive number of seconds";
         options.relax_timeout = seconds;
+    } else if (name == "--start-from") {
+        if (value.empty()) return "--start-from: the folder name is empty";
+        options.start_from = std::string(value);
     } else if (name == "--method1") {
         options.method1 = std::string(value);
     } else {
@@ -235,7 +249,7 @@ CommandLine scan_command_line(ScanOptions& options, ProgramValues& later) {
     };
     for (const std::string_view name : {"-o", "--groups", "--sites", "--acid-sites", "--nproc", "--solvent",
                                         "--solvent-model", "--method1", "--method2", "--format", "--conformers", "--jobs",
-                                        "--relax-solvent", "--relax-timeout", "--mem", "--program"}) {
+                                        "--relax-solvent", "--relax-timeout", "--mem", "--program", "--start-from"}) {
         line.options.push_back({name, "", true, [&options, &later, name](std::string_view value) {
                                     return set_value(options, later, name, value);
                                 }});
@@ -281,6 +295,11 @@ int run_scan(int argc, char** argv) {
     if (const auto status = answer_command_line(line, argc, argv, 2)) return *status;
     if (const auto problem = set_program_values(options, later)) return usage_error(line, *problem);
     if (options.files.empty()) return usage_error(line, "no molecule file given");
+    // A start is a finished optimisation already: relaxing it again with xtb
+    // would make the start folder's work pointless, or hide that it is unused.
+    if (options.relax && !options.start_from.empty())
+        return usage_error(line, "--start-from takes each geometry from the folder's finished outputs, --relax "
+                                 "relaxes built ones: give one of them");
     if (options.program->settings_problem)
         if (const auto problem = options.program->settings_problem(route_settings(options)))
             return usage_error(line, *problem);

@@ -60,6 +60,10 @@ struct JobPlan {
     // The solvent job's own thermochemistry, when it may have one; without
     // it the gas phase's corrections serve the solvent energy too.
     std::optional<std::size_t> solvent_thermochemistry;
+    // The job that ends at the species' final geometry (the last
+    // optimisation; JobOutput::positions holds it): what `scan --start-from`
+    // starts a later scan's job from.
+    std::size_t final_geometry = 0;
 };
 
 // What the program can be asked for.

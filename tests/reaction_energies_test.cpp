@@ -531,6 +531,26 @@ TEST(ReactionEnergies, FreeProton) {
     EXPECT_NEAR(kj_per_mol(proton_gibbs(298.15, 10.0) - proton_gibbs(298.15, 1.0)), 5.708, 1e-3);
 }
 
+// A lone atom, from the gas-phase entropy tables of NIST-JANAF (4th ed.,
+// 1998): Li(g) S = 138.782 J/(mol K) at 298.15 K and 1 bar, which holds
+// R ln 2 = 5.763 of its doublet ground state; Li+ (a singlet) keeps the
+// 133.019 of translation, 132.910 at 1 atm (R ln 1.01325 = 0.109 less).
+// Ne(g): 146.328 J/(mol K) at 1 bar, a singlet.
+TEST(ReactionEnergies, LoneAtomTranslationAndSpin) {
+    const double kelvin = 298.15, bar = 100000.0 / 101325.0, energy = -7.25;
+    const auto entropy = [&](const AtomThermochemistry& t) {
+        return (t.enthalpy - t.free_energy) * kj_per_mol_per_hartree * 1000 / kelvin;
+    };
+    const auto lithium_cation = lone_atom_thermochemistry(3, 1, energy, kelvin, 1.0);
+    ASSERT_TRUE(lithium_cation.has_value());
+    EXPECT_NEAR(lithium_cation->enthalpy - energy, proton_enthalpy(kelvin), 1e-15);
+    EXPECT_NEAR(entropy(*lithium_cation), 132.910, 0.02);
+    EXPECT_NEAR(entropy(*lone_atom_thermochemistry(3, 2, energy, kelvin, bar)), 138.782, 0.02);
+    EXPECT_NEAR(entropy(*lone_atom_thermochemistry(10, 1, 0.0, kelvin, bar)), 146.328, 0.02);
+    EXPECT_FALSE(lone_atom_thermochemistry(43, 1, 0.0, kelvin, 1.0).has_value());  // Tc: no standard weight
+    EXPECT_FALSE(lone_atom_thermochemistry(92, 1, 0.0, kelvin, 1.0).has_value());  // beyond the table
+}
+
 SpeciesEnergy thermo(double gas, double h, double g, double kelvin = 298.15) {
     SpeciesEnergy e = ok(gas, gas - 0.01);
     e.enthalpy_gas = gas + h;

@@ -252,5 +252,23 @@ TEST(Coordination, LithiumCountsEveryDonorWithinItsContactLimitAndHydrogenOnlyIt
     EXPECT_FALSE(lithium_contact_limit(Element::C).has_value());
 }
 
+TEST(Coordination, LithiumOnBothOxygensOfASulfoneIsNotBoundToTheSulfur) {
+    // Dimethyl sulfone (S=O 1.44, S-C 1.75 A), Li+ 1.70 A from both oxygens
+    // and 2.0 A from the sulfur, inside the Li-S contact limit (2.78 A): a
+    // sulfur with four neighbours has no lone pair left to give.
+    Outcome geometry;
+    geometry.molecule = molecule_of({{"S", {0, 0, 0}},
+                                     {"O", {1.2, 0.8, 0}},
+                                     {"O", {-1.2, 0.8, 0}},
+                                     {"C", {0, -0.9, 1.5}},
+                                     {"C", {0, -0.9, -1.5}}});
+    geometry.site.atom = 2;
+    geometry.added = {AddedAtom{"Li", {0, 2.0, 0}}};
+    EXPECT_EQ(acid_coordination(geometry, 0.0), (std::vector<std::int32_t>{2, 3}));
+    // With one carbon gone the sulfur keeps a lone pair (a sulfoxide-like S) and counts.
+    geometry.molecule = molecule_of({{"S", {0, 0, 0}}, {"O", {1.2, 0.8, 0}}, {"O", {-1.2, 0.8, 0}}, {"C", {0, -0.9, 1.5}}});
+    EXPECT_EQ(acid_coordination(geometry, 0.0), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace adductprep

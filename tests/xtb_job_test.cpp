@@ -134,6 +134,11 @@ TEST(XtbJob, AHessianIsAskedForWithOhess) {
     XtbSettings settings;
     settings.hessian = true;
     EXPECT_EQ(xtb_arguments(settings, 0, 0)[1], "--ohess");
+    // xtb reads an optimisation level as the word after --ohess.
+    settings.very_tight = true;
+    const std::vector<std::string> tight = xtb_arguments(settings, 0, 0);
+    EXPECT_EQ(std::vector<std::string>(tight.begin() + 1, tight.begin() + 4),
+              (std::vector<std::string>{"--ohess", "vtight", "--chrg"}));
 }
 
 }  // namespace

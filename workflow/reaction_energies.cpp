@@ -210,29 +210,10 @@ std::optional<std::string> output_mismatch(const OutputLog& log, const JobFileFa
     return std::nullopt;
 }
 
-// CODATA 2018 exact values (SI): Boltzmann and Planck constants, Avogadro
-// number; the proton mass (CODATA 2018 recommended value); the standard
-// atmosphere; hartree in J/mol from the same kJ/mol factor the tables use.
-namespace {
-constexpr double boltzmann = 1.380649e-23;       // J/K
-constexpr double planck = 6.62607015e-34;        // J s
-constexpr double avogadro = 6.02214076e23;       // 1/mol
-constexpr double proton_mass = 1.67262192369e-27;  // kg
-constexpr double pascal_per_atm = 101325;
-constexpr double pi = 3.14159265358979323846;
-double joule_per_mol_per_hartree() { return kj_per_mol_per_hartree * 1000; }
-}  // namespace
+double proton_enthalpy(double kelvin) { return translational_enthalpy(kelvin); }
 
-double proton_enthalpy(double kelvin) {
-    return 2.5 * boltzmann * avogadro * kelvin / joule_per_mol_per_hartree();
-}
-
-double proton_gibbs(double kelvin, double atm) {
-    const double kt = boltzmann * kelvin;
-    const double thermal_wavelength_term = std::pow(2 * pi * proton_mass * kt / (planck * planck), 1.5);
-    const double entropy = boltzmann * avogadro * (std::log(thermal_wavelength_term * kt / (atm * pascal_per_atm)) + 2.5);
-    return proton_enthalpy(kelvin) - kelvin * entropy / joule_per_mol_per_hartree();
-}
+// A proton's nuclear spin is left out, as for every other species.
+double proton_gibbs(double kelvin, double atm) { return translational_gibbs(proton_mass_kg, kelvin, atm, 1); }
 
 std::optional<std::string> manifest_problem(const std::vector<ManifestRow>& rows) {
     std::map<std::string, std::size_t> bases, acids;

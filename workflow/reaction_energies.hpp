@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chem/thermochemistry.hpp"
 #include "workflow/manifest.hpp"
 #include "qm/job.hpp"
 #include "qm/output.hpp"
@@ -14,7 +15,6 @@
 
 namespace adductprep {
 
-inline constexpr double kj_per_mol_per_hartree = 2625.4996;
 inline constexpr double kj_per_kcal = 4.184;
 
 inline double kj_per_mol(double hartree) { return hartree * kj_per_mol_per_hartree; }

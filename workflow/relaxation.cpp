@@ -18,9 +18,12 @@
 #include "chem/coordination.hpp"
 #include "chem/neighbours.hpp"
 #include "chem/relaxation_start.hpp"
+#include "chem/thermochemistry.hpp"
+#include "chem/periodic_table.hpp"
 #include "io/child_process.hpp"
 #include "io/signal_cleanup.hpp"
 #include "formats/words.hpp"
+#include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
 
@@ -268,10 +271,11 @@ struct Shared {
 };
 
 // One xtb run on `start`, from the cache when it holds the run.
-XtbResult cached_run(const Outcome& start, Shared& shared, bool& reused, double& seconds) {
+XtbResult cached_run(const Outcome& start, Shared& shared, bool& reused, double& seconds, bool very_tight = false) {
     const RelaxSettings& settings = shared.settings;
     XtbSettings xtb = settings.xtb;
     xtb.hessian = true;
+    xtb.very_tight = very_tight;
     const std::vector<XtbAtom> atoms = job_atoms(start);
     const std::vector<std::string> arguments = xtb_arguments(xtb, start.charge, start.multiplicity - 1);
     std::string key = "xtb";
@@ -319,8 +323,12 @@ XtbResult minimum_from(const Outcome& start, Shared& shared, bool& reused, doubl
         std::vector<Vec3> back;
         for (std::size_t i = 0; i < result.positions.size(); ++i)
             back.push_back(result.positions[i] * 2.0 - result.displaced[i]);
-        const XtbResult forth_result = cached_run(with_positions(start, result.displaced), shared, reused, seconds);
-        const XtbResult back_result = cached_run(with_positions(start, back), shared, reused, seconds);
+        // On a flat surface (Li+ between two ethers, a methyl's turn) xtb's
+        // default thresholds stop short and come back to the saddle: the
+        // pushed geometries are optimised to its tightest.
+        const XtbResult forth_result =
+            cached_run(with_positions(start, result.displaced), shared, reused, seconds, true);
+        const XtbResult back_result = cached_run(with_positions(start, back), shared, reused, seconds, true);
         const bool forth_ok = forth_result.end != XtbEnd::failed;
         const bool back_ok = back_result.end != XtbEnd::failed;
         if (!forth_ok && !back_ok) break;
@@ -373,6 +381,15 @@ Relaxation relax_start(const Outcome& built, Outcome start, Shared& shared) {
     relaxation.enthalpy = result.enthalpy;
     relaxation.free_energy = result.free_energy;
     relaxation.geometry = with_positions(start, result.positions);
+    // xtb has nothing to vibrate in a lone atom (the Li+ acid) and prints
+    // no thermochemistry for it: translation alone, as for the free proton.
+    if (const std::vector<XtbAtom> atoms = job_atoms(start); atoms.size() == 1 && !relaxation.enthalpy) {
+        if (const auto lone = lone_atom_thermochemistry(atomic_number(atoms[0].symbol), start.multiplicity,
+                                                        result.energy, xtb_kelvin, xtb_atm)) {
+            relaxation.enthalpy = lone->enthalpy;
+            relaxation.free_energy = lone->free_energy;
+        }
+    }
     const Judgement judgement = judge_relaxed(start, relaxation.geometry);
     relaxation.bond_length = judgement.bond_length;
     relaxation.coordination = judgement.coordination;

@@ -44,6 +44,7 @@
 #include "qm/programs.hpp"
 #include "formats/molecule_file.hpp"
 #include "workflow/relaxation.hpp"
+#include "workflow/start_from.hpp"
 
 namespace adductprep {
 
@@ -200,6 +201,7 @@ struct JobText {
     std::vector<Outcome> other_geometries;
     std::vector<std::int32_t> other_numbers;
     std::vector<std::int32_t> equivalent;  // the site's class (an adduct's), site first
+    bool start_missing = false;  // refused: --start-from had no usable output for it
 };
 
 JobSettings settings_for(const ScanOptions& options, const ScanJob& job) {
@@ -268,8 +270,34 @@ void add_other_conformers(JobText& result, const ScanOptions& options, const Sca
     }
 }
 
+// The request written from the start folder's final geometry of the same
+// species, or refused when the folder has none to give: a job from the
+// unrelaxed built geometry would pass for one from a relaxed start. The
+// closest contact is judged as after a relaxation (the optimiser, not the
+// tables, says which atoms are bonded).
+void fill_started(JobText& job_text, const ScanOptions& options, const ScanJob& job, const Outcome& built,
+                  StartFolder& starts) {
+    ManifestRow& row = job_text.row;
+    const StartedGeometry started = started_geometry(starts, row, built, options.program->position_fits);
+    if (!started.geometry) {
+        row.status = "refused";
+        row.message = started.message;
+        job_text.start_missing = true;
+        return;
+    }
+    fill_written(job_text, options, job, *started.geometry);
+    row.closest_contact.clear();
+    row.message = started.message;
+    if (!started.moved.empty()) row.message += "; " + started.moved;
+    if (const std::optional<Contact> contact = closest_contact_after_relaxation(*started.geometry, started.coordination)) {
+        row.closest_contact = contact_text(*started.geometry, *contact);
+        if (contact->distance < close_contact_limit) row.message += "; " + close_contact_warning(row.closest_contact);
+    }
+}
+
 JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& molecule, std::string_view stem,
-                std::size_t frame, const std::vector<std::vector<Vec3>>& other_conformers = {}) {
+                std::size_t frame, StartFolder* starts,
+                const std::vector<std::vector<Vec3>>& other_conformers = {}) {
     JobText result;
     result.equivalent = job.equivalent;
     ManifestRow& row = result.row;
@@ -281,13 +309,19 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (job.kind != JobKind::anion && job.kind != JobKind::base) row.group = std::string(name_of(job.group));
     row.equivalent_sites = numbers_text(job.equivalent);
     if (job.kind == JobKind::base) {
-        fill_reference(result, options, job, free_molecule(molecule, job.request.molecule_charge, job.request.molecule_unpaired));
-        if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
+        const Outcome free = free_molecule(molecule, job.request.molecule_charge, job.request.molecule_unpaired);
+        if (starts != nullptr) {
+            fill_started(result, options, job, free, *starts);
+        } else {
+            fill_reference(result, options, job, free);
+            if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
+        }
         return result;
     }
     if (job.kind == JobKind::acid) {
         if (job.group != Group::H) {
-            fill_reference(result, options, job, isolated_acid(job.group));
+            if (starts != nullptr) fill_started(result, options, job, isolated_acid(job.group), *starts);
+            else fill_reference(result, options, job, isolated_acid(job.group));
             return result;
         }
         row.charge = "1";
@@ -301,6 +335,8 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     if (geometry.refusal) {
         row.status = "refused";
         row.message = row_message_text(geometry.refusal->message);
+    } else if (starts != nullptr) {
+        fill_started(result, options, job, geometry, *starts);
     } else {
         fill_written(result, options, job, geometry);
         if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
@@ -797,6 +833,26 @@ int scan_files(const ScanOptions& options, const CommandEvents& events) {
         events.problem("no molecule could be read: nothing written");
         return status_unreadable_molecule;
     }
+    std::optional<StartFolder> start_folder;
+    if (!options.start_from.empty()) {
+        // Job files of one program beside the outputs of another under the
+        // same stems (xtb's and NWChem's are both .out) would be taken for
+        // each other's.
+        struct stat from {}, into {};
+        if (::stat(options.start_from.c_str(), &from) == 0 && ::stat(options.folder.c_str(), &into) == 0 &&
+            from.st_dev == into.st_dev && from.st_ino == into.st_ino) {
+            events.problem("--start-from " + options.start_from + " is the output folder: write the new jobs into "
+                           "another folder (-o)");
+            return status_usage;
+        }
+        auto opened = open_start_folder(options.start_from);
+        if (const auto* problem = std::get_if<std::string>(&opened)) {
+            events.problem(*problem);
+            return status_bad_manifest;
+        }
+        start_folder = std::move(std::get<StartFolder>(opened));
+    }
+    StartFolder* const starts = start_folder ? &*start_folder : nullptr;
     if (!options.dry_run) {
         if (const auto problem = make_folder(options.folder)) {
             events.problem(*problem);
@@ -900,8 +956,12 @@ int scan_files(const ScanOptions& options, const CommandEvents& events) {
                                                   options.program->title_text)) {
                 job.request.molecule_charge = read.charge;
                 job.request.molecule_unpaired = read.unpaired_electrons.value_or(-1);
-                JobText done = run_job(options, job, read.molecule, stem, k, read.other_conformers);
+                JobText done = run_job(options, job, read.molecule, stem, k, starts, read.other_conformers);
                 if (!read.note.empty()) done.row.message += (done.row.message.empty() ? "" : "; ") + read.note;
+                if (done.start_missing) {
+                    events.problem(done.row.message);
+                    status = status_unreadable_molecule;
+                }
                 if (!keep(scan, std::move(done))) {
                     discard_files(scan.batch);
                     return status_file_error;
@@ -913,7 +973,12 @@ int scan_files(const ScanOptions& options, const CommandEvents& events) {
     }
     if (options.references) {
         for (const ScanJob& job : acid_jobs(options.choices.groups)) {
-            if (!keep(scan, run_job(options, job, Molecule{}, "", 0))) {
+            JobText done = run_job(options, job, Molecule{}, "", 0, starts);
+            if (done.start_missing) {
+                events.problem(done.row.message);
+                status = status_unreadable_molecule;
+            }
+            if (!keep(scan, std::move(done))) {
                 discard_files(scan.batch);
                 return status_file_error;
             }

@@ -37,6 +37,9 @@ struct ScanOptions {
     std::string relax_solvent = "thf";  // empty: gas phase
     double relax_timeout = 600;         // seconds
     std::int32_t jobs = 0;              // 0: one per processor
+    // A scan folder whose finished outputs give each request's starting
+    // geometry (workflow/start_from.hpp); empty: geometries are built.
+    std::string start_from;
 };
 
 // "a,b,,c" as its four parts.

@@ -1,9 +1,12 @@
 #include "workflow/scan_folder.hpp"
 
+#include <sys/stat.h>
+
 #include "formats/shown.hpp"
 #include "io/whole_file.hpp"
 #include "workflow/reaction_energies.hpp"
 #include "qm/programs.hpp"
+#include "workflow/scan_state.hpp"
 
 namespace adductprep {
 
@@ -16,6 +19,19 @@ std::variant<std::vector<ManifestRow>, std::string> read_folder_manifest(const s
     auto& rows = std::get<std::vector<ManifestRow>>(parsed);
     if (const auto problem = manifest_problem(rows)) return manifest_path + " " + *problem;
     return std::move(rows);
+}
+
+std::variant<ScanFolderRows, std::string> read_scan_folder(const std::string& folder) {
+    const auto in_folder = [&folder](std::string_view name) {
+        return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
+    };
+    struct stat marker {};
+    if (::lstat(in_folder(scan_marker_name).c_str(), &marker) == 0) return interrupted_scan_message(folder);
+    ScanFolderRows read{in_folder("manifest.csv"), {}};
+    auto rows = read_folder_manifest(read.manifest_path);
+    if (auto* problem = std::get_if<std::string>(&rows)) return std::move(*problem);
+    read.rows = std::get<std::vector<ManifestRow>>(std::move(rows));
+    return read;
 }
 
 const Program* program_of_row(const ManifestRow& row) { return program_named(row.program); }

@@ -19,6 +19,16 @@ namespace adductprep {
 // checked by manifest_problem; else the message, which names the manifest.
 std::variant<std::vector<ManifestRow>, std::string> read_folder_manifest(const std::string& manifest_path);
 
+// A scan folder as collect, submit and scan --start-from take it: refused
+// while a scan is writing into it (its marker says so; the manifest may be
+// the old one, or missing), else its manifest as read_folder_manifest
+// reads it. The rows, or the message.
+struct ScanFolderRows {
+    std::string manifest_path;  // the folder's manifest.csv, as named in messages
+    std::vector<ManifestRow> rows;
+};
+std::variant<ScanFolderRows, std::string> read_scan_folder(const std::string& folder);
+
 // The program a row's job file is for; the default one for a row from a
 // manifest that did not record it. Nothing for a name no program has.
 const Program* program_of_row(const ManifestRow& row);

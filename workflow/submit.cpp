@@ -51,18 +51,6 @@ std::string row_place(std::size_t row, const std::string& manifest_path) {
     return "row " + decimal(static_cast<long long>(row + 1)) + " of '" + manifest_path + "'";
 }
 
-std::variant<std::vector<ManifestRow>, Failure> read_manifest(const std::string& path) {
-    auto text = read_whole_file(path);
-    if (const int* error = std::get_if<int>(&text)) {
-        return failure(ErrorKind::unreadable_input, "can not read '" + path + "': " + read_error_text(*error));
-    }
-    auto rows = parse_manifest(std::get<std::string>(text));
-    if (const auto* problem = std::get_if<Error>(&rows)) {
-        return failure(ErrorKind::unreadable_input, path + ", line " + decimal(problem->line) + ": " + problem->reason);
-    }
-    return std::get<std::vector<ManifestRow>>(std::move(rows));
-}
-
 // True when the job's output holds three normally ended jobs. As in
 // `collect`, the .log decides when there is one, else the .out; with
 // neither the job is unfinished. An output that can not be read is a failure.
@@ -237,16 +225,8 @@ std::optional<Failure> say(const CommandEvents& events, std::string_view text) {
     return failure(ErrorKind::file, std::string("can not write standard output: ") + std::strerror(errno));
 }
 
-// A folder whose last scan did not finish (looked at before the manifest,
-// which may be the old one or missing), or whose jobs were written with
-// different route settings, is not run as one array (unless told to mix).
-std::optional<Failure> unfinished_scan_failure(const SubmitArguments& arguments) {
-    struct stat info {};
-    if (::lstat(in_folder(arguments.folder, std::string(scan_marker_name)).c_str(), &info) == 0)
-        return failure(ErrorKind::unreadable_input, interrupted_scan_message(arguments.folder));
-    return std::nullopt;
-}
-
+// A folder whose jobs were written with different route settings is not
+// run as one array (unless told to mix).
 std::optional<Failure> mixed_settings_failure(const SubmitArguments& arguments, const std::vector<ManifestRow>& rows,
                                               const std::string& manifest_path) {
     if (arguments.mixed_settings) return std::nullopt;
@@ -259,24 +239,25 @@ std::optional<Failure> mixed_settings_failure(const SubmitArguments& arguments, 
 }  // namespace
 
 std::optional<Error> submit_folder(SubmitArguments& arguments, const CommandEvents& events) {
-    if (auto failure = unfinished_scan_failure(arguments)) return failure;
-    const std::string manifest_path = arguments.folder + "/manifest.csv";
-    auto rows = read_manifest(manifest_path);
-    if (auto* failure = std::get_if<Failure>(&rows)) return std::move(*failure);
+    // The folder as collect reads it: not while a scan writes into it, the
+    // manifest through its one reader, each row's file a plain name in it.
+    auto read = read_scan_folder(arguments.folder);
+    if (auto* problem = std::get_if<std::string>(&read)) return failure(ErrorKind::unreadable_input, *problem);
+    const std::string& manifest_path = std::get<ScanFolderRows>(read).manifest_path;
+    const std::vector<ManifestRow>& rows = std::get<ScanFolderRows>(read).rows;
     // A placeholder route fails on the cluster only after the queue's wait.
-    if (const auto problem = placeholder_methods_problem(std::get<std::vector<ManifestRow>>(rows)))
+    if (const auto problem = placeholder_methods_problem(rows))
         return failure(ErrorKind::unreadable_input, manifest_path + ", " + *problem);
-    if (auto failure = mixed_settings_failure(arguments, std::get<std::vector<ManifestRow>>(rows), manifest_path))
-        return failure;
+    if (auto failure = mixed_settings_failure(arguments, rows, manifest_path)) return failure;
     // One array runs one program's command line.
-    if (const auto problem = programs_problem(std::get<std::vector<ManifestRow>>(rows), false))
+    if (const auto problem = programs_problem(rows, false))
         return failure(ErrorKind::unreadable_input,
                        manifest_path + " " + *problem + (problem->starts_with("mixes") ? "; submit each program's rows "
                                                                                          "from a folder of their own"
                                                                                        : ""));
-    const Program& program = folder_program(std::get<std::vector<ManifestRow>>(rows));
+    const Program& program = folder_program(rows);
     if (!arguments.program_given) arguments.slurm.program = {std::string(program.executable)};
-    auto selected = select_unfinished(arguments.folder, std::get<std::vector<ManifestRow>>(rows), manifest_path, program);
+    auto selected = select_unfinished(arguments.folder, rows, manifest_path, program);
     if (auto* failure = std::get_if<Failure>(&selected)) return std::move(*failure);
     Selection& selection = std::get<Selection>(selected);
     auto folder = absolute_folder(arguments.folder);

@@ -212,7 +212,7 @@ void read_orientation_row(OutputLogReader& r, JobOutput& job, std::string_view t
     const auto z = integer_at(text);
     if (!center || !z) return note_problem(r, "an orientation row without a centre and an atomic number");
     if (*z <= 0) return;
-    job.atomic_numbers.push_back(*z);
+    if (r.first_orientation) job.atomic_numbers.push_back(*z);
     // Then the atomic type (Gaussian 03 on) and x, y, z.
     double values[4] = {};
     std::size_t count = 0;
@@ -226,7 +226,10 @@ void read_orientation_row(OutputLogReader& r, JobOutput& job, std::string_view t
         values[count++] = *value;
         rest.remove_prefix(end);
     }
-    if (count >= 3) job.input_positions.push_back(Vec3{values[count - 3], values[count - 2], values[count - 1]});
+    if (count < 3) return;
+    const Vec3 position{values[count - 3], values[count - 2], values[count - 1]};
+    if (r.first_orientation) job.input_positions.push_back(position);
+    job.positions.push_back(position);
 }
 
 // The first characters of the lines read_line acts on, after the blank:
@@ -330,12 +333,16 @@ void read_line(OutputLogReader& r, std::string_view line) {
             if (text.starts_with("CCSD(T)")) read_correlated(r, job, text);
             if (text.starts_with(charge_mark)) {
                 read_charge(r, job, text);
-            } else if (text.starts_with(orientation_header) && job.atoms_line == 0 &&
-                       text.find("Coordinates") != std::string_view::npos) {
+            } else if (text.starts_with(orientation_header) && text.find("Coordinates") != std::string_view::npos) {
                 // The column titles of an input, standard or Z-matrix
                 // orientation block (centred titles above them); one more
-                // title line and a dash line before the rows.
-                job.atoms_line = r.number;
+                // title line and a dash line before the rows. The first
+                // block gives the atoms and the starting geometry, each
+                // block the geometry so far: an optimisation prints one
+                // per step, the last at the geometry it ended at.
+                r.first_orientation = job.atoms_line == 0;
+                if (r.first_orientation) job.atoms_line = r.number;
+                job.positions.clear();
                 r.block = block_orientation_title + 1;
             }
             break;

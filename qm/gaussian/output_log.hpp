@@ -25,7 +25,8 @@ namespace adductprep {
 //     "E2 = ... EUMP2 = ..."; see correlated_energy_of);
 //   route: the route section as echoed; method: see method_of_route;
 //   charge, multiplicity: the first "Charge = c Multiplicity = m" line;
-//   atomic_numbers: the job's first orientation block;
+//   atomic_numbers, input_positions: the job's first orientation block;
+//   positions: its last one (an optimisation's final geometry);
 //   thermo: "Zero-point correction=", "Thermal correction to Energy=",
 //     "Thermal correction to Enthalpy=" (its line is thermo.line),
 //     "Thermal correction to Gibbs Free Energy=", "Sum of electronic and
@@ -40,6 +41,7 @@ struct OutputLogReader {
     bool in_job = false;      // between a job's first line and its normal end
     bool failed = false;      // an error termination ended the output
     int block = 0;            // inside a route (1) or an orientation block (2 and more)
+    bool first_orientation = false;  // the orientation block being read is the job's first
     std::string carry;        // the head of a line cut by the end of a block
     bool carry_full = false;  // a cut line is waiting in `carry` (which may be empty)
     // The current job's correlated energy, when its route asks for one

@@ -19,7 +19,8 @@ namespace adductprep {
 inline constexpr std::array<std::string_view, 2> gaussian_output_extensions{".log", ".out"};
 
 // Job 2 (the re-optimisation) gives the gas-phase energy, job 3 the THF one;
-// frequencies may run in job 2 or, failing that, job 1.
+// frequencies may run in job 2 or, failing that, job 1. Job 2's last
+// orientation block is the final geometry (job 3 does not move the atoms).
 inline constexpr std::array<std::size_t, 2> gaussian_gas_thermochemistry{1, 0};
 // The models of scrf=: polarisable continuum and SMD.
 inline constexpr std::array<std::string_view, 2> gaussian_solvent_models{"pcm", "smd"};
@@ -33,7 +34,8 @@ inline constexpr Program gaussian_program{
              .gas_energy = 1,
              .solvent_energy = 2,
              .gas_thermochemistry = gaussian_gas_thermochemistry,
-             .solvent_thermochemistry = 2},
+             .solvent_thermochemistry = 2,
+             .final_geometry = 1},
     .capabilities = {.solvent_models = gaussian_solvent_models, .frequencies = true, .methods = true, .memory_example = "500MB or 8GB"},
     .gas_job = "job 2",
     .solvent_job = "job 3",

@@ -15,6 +15,7 @@ inline constexpr std::array<std::string_view, 1> nwchem_output_extensions{".out"
 
 // Job 2 (the constrained re-optimisation, its frequency task with --freq)
 // gives the gas-phase energy and thermochemistry; job 3 the COSMO energy.
+// Job 2's last coordinates are the final geometry.
 inline constexpr std::array<std::size_t, 1> nwchem_gas_thermochemistry{1};
 // COSMO with the solvent's dielectric constant: a polarisable continuum.
 inline constexpr std::array<std::string_view, 1> nwchem_solvent_models{"pcm"};
@@ -28,7 +29,8 @@ inline constexpr Program nwchem_program{
              .gas_energy = 1,
              .solvent_energy = 2,
              .gas_thermochemistry = nwchem_gas_thermochemistry,
-             .solvent_thermochemistry = std::nullopt},
+             .solvent_thermochemistry = std::nullopt,
+             .final_geometry = 1},
     .capabilities = {.solvent_models = nwchem_solvent_models, .frequencies = true, .memory_example = "500MB or 8GB"},
     .gas_job = "job 2",
     .solvent_job = "job 3",

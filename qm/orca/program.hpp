@@ -14,7 +14,8 @@ namespace adductprep {
 inline constexpr std::array<std::string_view, 2> orca_output_extensions{".out", ".log"};
 
 // Job 2 (the constrained re-optimisation) gives the gas-phase energy and,
-// with --freq, the thermochemistry; job 3 the solvent energy.
+// with --freq, the thermochemistry; job 3 the solvent energy. Job 2's last
+// coordinates are the final geometry.
 inline constexpr std::array<std::size_t, 1> orca_gas_thermochemistry{1};
 // CPCM, and SMD on top of it.
 inline constexpr std::array<std::string_view, 2> orca_solvent_models{"pcm", "smd"};
@@ -28,7 +29,8 @@ inline constexpr Program orca_program{
              .gas_energy = 1,
              .solvent_energy = 2,
              .gas_thermochemistry = orca_gas_thermochemistry,
-             .solvent_thermochemistry = std::nullopt},
+             .solvent_thermochemistry = std::nullopt,
+             .final_geometry = 1},
     .capabilities = {.solvent_models = orca_solvent_models, .frequencies = true, .memory_example = "500MB or 8GB"},
     .gas_job = "job 2",
     .solvent_job = "job 3",

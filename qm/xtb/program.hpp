@@ -18,7 +18,8 @@ namespace adductprep {
 inline constexpr std::array<std::string_view, 1> xtb_output_extensions{".out"};
 
 // One optimisation: its energy is the gas-phase one, or the solvent one when
-// the settings ask for ALPB; xtb computes no frequencies in it.
+// the settings ask for ALPB; xtb computes no frequencies in it. Its
+// "final structure" is the optimised geometry.
 inline constexpr std::array<std::size_t, 0> xtb_gas_thermochemistry{};
 inline constexpr std::array<std::string_view, 1> xtb_solvent_models{"alpb"};
 
@@ -31,7 +32,8 @@ inline constexpr Program xtb_job_program{
              .gas_energy = 0,
              .solvent_energy = 0,
              .gas_thermochemistry = xtb_gas_thermochemistry,
-             .solvent_thermochemistry = std::nullopt},
+             .solvent_thermochemistry = std::nullopt,
+             .final_geometry = 0},
     .capabilities = {.solvent_models = xtb_solvent_models, .frequencies = false, .memory_example = ""},
     // One job, in THF or not as the settings ask: the same job for both.
     .gas_job = "job 1",

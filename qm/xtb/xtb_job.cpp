@@ -53,8 +53,9 @@ std::optional<std::string> implausible_energy(double energy) {
 }
 
 std::vector<std::string> xtb_arguments(const XtbSettings& settings, int charge, int unpaired_electrons) {
-    std::vector<std::string> arguments{std::string(xtb_input_name), settings.hessian ? "--ohess" : "--opt", "--chrg", std::to_string(charge),
-                                       "--uhf", std::to_string(unpaired_electrons)};
+    std::vector<std::string> arguments{std::string(xtb_input_name), settings.hessian ? "--ohess" : "--opt"};
+    if (settings.very_tight) arguments.emplace_back("vtight");
+    arguments.insert(arguments.end(), {"--chrg", std::to_string(charge), "--uhf", std::to_string(unpaired_electrons)});
     if (!settings.solvent.empty()) {
         arguments.emplace_back("--alpb");
         arguments.push_back(settings.solvent);

@@ -30,9 +30,11 @@ struct XtbAtom {
 struct XtbSettings {
     std::string solvent = "thf";  // ALPB implicit solvent; empty for the gas phase
     bool hessian = false;         // a Hessian after the optimisation (--ohess in place of --opt)
+    bool very_tight = false;      // optimise to xtb's "vtight" thresholds in place of its defaults
 };
 
-// The arguments after the program name: the input file, --opt, the charge,
+// The arguments after the program name: the input file, --opt (or --ohess,
+// with "vtight" when asked), the charge,
 // the number of unpaired electrons and the solvent.
 std::vector<std::string> xtb_arguments(const XtbSettings& settings, int charge, int unpaired_electrons);
 

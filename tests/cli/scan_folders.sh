@@ -187,7 +187,7 @@ for bad in '../../../etc/passwd' '/etc/passwd' 'inner/x.com' $'x\033y.com' '..';
         fail "hostile '$bad': collect message: $(cat "$work/err")"
     (cd "$h" && PATH="$work/nowhere" "$bin" submit --dry-run >/dev/null 2>"$work/err")
     [ $? -eq 65 ] || fail "hostile '$bad': submit status, expected 65"
-    grep -q "manifest.csv, line 3: the file" "$work/err" || fail "hostile '$bad': submit message: $(cat "$work/err")"
+    grep -q "manifest.csv line 3: the file" "$work/err" || fail "hostile '$bad': submit message: $(cat "$work/err")"
     [ -e "$h/jobs.list" ] && fail "hostile '$bad': jobs.list written"
 done
 [ -e /etc/passwd.log ] && fail "a file was written beside /etc/passwd"

@@ -151,7 +151,13 @@ grep -q "can not read 'empty/manifest.csv': No such file or directory" "$work/er
 printf 'file,molecule\nCO.com,CO\n' >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "bad manifest header: status $status, expected 65"
-grep -q "empty/manifest.csv, line 1" "$work/err" || fail "bad manifest: $(cat "$work/err")"
+grep -q "empty/manifest.csv line 1" "$work/err" || fail "bad manifest: $(cat "$work/err")"
+# Rows collect would refuse are refused here too, before any job file is looked at.
+{ echo "$manifest_header_without_digest"; echo "CO.com,CO,1,x,dimer,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
+run_submit --dry-run empty
+[ "$status" -eq 65 ] || fail "unknown kind: status $status, expected 65"
+grep -q "empty/manifest.csv row 1 (CO.com): kind 'dimer' is not adduct, anion, replacement, base or acid" "$work/err" ||
+    fail "unknown kind: $(cat "$work/err")"
 { echo "$manifest_header_without_digest"; echo "gone.com,x,1,x,base,,,,,,,0,1,,,written,"; } >"$work/empty/manifest.csv"
 run_submit --dry-run empty
 [ "$status" -eq 65 ] || fail "job file missing: status $status, expected 65"

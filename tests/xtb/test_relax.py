@@ -181,6 +181,23 @@ def test_every_adduct_reported_converged_is_a_minimum(thf, tmp_path):
     assert checked == 15
 
 
+def test_a_saddle_on_a_flat_surface_is_pushed_into_a_minimum(tmp_path):
+    """Li+ between the two ether oxygens of dimethyl carbonate: xtb's default
+    thresholds stop on a saddle (about -60 cm-1) and come back to it after a
+    push; the pushed geometries, optimised tighter, reach the minimum."""
+    records = (HERE.parent.parent / "examples" / "solvents.sdf").read_text().split("$$$$\n")
+    carbonate = next(r for r in records if r.startswith("dimethyl carbonate\n"))
+    source = tmp_path / "carbonate.sdf"
+    source.write_text(carbonate + "$$$$\n")
+    result = scan(tmp_path / "out", "--relax", "--sites", "2", "--groups", "Li", "--no-references",
+                  files=(source,))
+    assert result.returncode == 0, result.stderr
+    row = next(r for r in manifest(tmp_path / "out") if r["kind"] == "adduct")
+    assert row["relax_status"] == "converged", row["message"]
+    low = lowest_frequency(atoms_of(tmp_path / "out" / row["file"]), 1, 1, tmp_path / "hessian")
+    assert low > -30, f"{row['file']}: {low} cm-1"
+
+
 def test_boron_trifluoride_relaxes_its_bonds(thf):
     atoms = atoms_of(thf / "molecules_2_N1_BF3.com")
     boron = atoms[4][1]
