@@ -158,3 +158,18 @@ def test_the_same_folder_for_any_number_of_jobs(four, tmp_path):
                 if p.is_file() and p.name != "manifest.csv.lock"}
 
     assert tree(again) == tree(four)
+
+
+@pytest.mark.parametrize("smiles", [DME, "CCOP(=O)(OCC)OCC", "CCCCCCO"])
+def test_the_first_of_many_embeddings_is_the_one_of_one(smiles):
+    # What makes the first embedded conformer the geometry of --conformers 1:
+    # ETKDG seeds each conformer from the seed and its place.
+    def embedded(count):
+        mol = Chem.AddHs(Chem.MolFromSmiles(smiles))
+        params = AllChem.ETKDGv3()
+        params.randomSeed = SEED
+        params.numThreads = 1
+        AllChem.EmbedMultipleConfs(mol, count, params)
+        return mol.GetConformer(0).GetPositions()
+
+    assert numpy.array_equal(embedded(1), embedded(10))
