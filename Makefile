@@ -101,6 +101,7 @@ bench:
 	bash bench/scan_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/scan-bench
 	bash bench/big_molecule_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/big-molecule-bench
 	bash bench/relax_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/relax-bench
+	bash bench/conformer_bench.sh $(BENCH_BUILD)/adductprep $(BENCH_BUILD)/conformer-bench
 	bash bench/report_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/report-bench
 	bash bench/collect_bench.sh $(BENCH_BUILD)/adductprep . $(BENCH_BUILD)/collect-bench
 	if [ "$(BENCH_MICRO)" = 1 ]; then $(BENCH_BUILD)/bench/adductprep_micro_bench --benchmark_min_time=0.2; fi

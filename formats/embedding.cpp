@@ -159,6 +159,15 @@ Embedding embed(std::string_view smiles, std::int32_t count, CapturedLogs& logs)
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return optimised[a].second < optimised[b].second; });
     std::vector<std::size_t> kept;
+    const auto conformer_of = [&](std::size_t k) {
+        EmbeddedConformer out;
+        for (const RDGeom::Point3D& p : mol.getConformer(ids[k]).getPositions())
+            out.positions.push_back(Vec3{p.x, p.y, p.z});
+        out.energy = optimised[k].second * kilojoules_per_kilocalorie;
+        out.number = static_cast<std::int32_t>(k + 1);
+        out.converged = optimised[k].first == 0;
+        return out;
+    };
     for (const std::size_t k : order) {
         const double energy = optimised[k].second * kilojoules_per_kilocalorie;
         if (!kept.empty() && energy - optimised[kept.front()].second * kilojoules_per_kilocalorie > conformer_window)
@@ -169,13 +178,9 @@ Embedding embed(std::string_view smiles, std::int32_t count, CapturedLogs& logs)
         });
         if (duplicate) continue;
         kept.push_back(k);
-        EmbeddedConformer out;
-        for (const RDGeom::Point3D& p : conformer.getPositions()) out.positions.push_back(Vec3{p.x, p.y, p.z});
-        out.energy = energy;
-        out.number = static_cast<std::int32_t>(k + 1);
-        out.converged = optimised[k].first == 0;
-        result.conformers.push_back(std::move(out));
+        result.conformers.push_back(conformer_of(k));
     }
+    if (std::find(kept.begin(), kept.end(), std::size_t{0}) == kept.end()) result.first_embedded = conformer_of(0);
     return result;
 }
 

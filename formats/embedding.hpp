@@ -40,6 +40,12 @@ struct Embedding {
     // Lowest first; duplicates and those outside the window are gone.
     std::vector<EmbeddedConformer> conformers;
     std::int32_t embedded = 0;      // conformers ETKDG made before pruning
+    // The first conformer ETKDG made, when the pruning above dropped it (a
+    // duplicate of a lower one, or outside the window). It is the geometry
+    // a single embedding gives (ETKDG seeds each conformer from the seed and
+    // its place, so the first of many is the one of one), kept aside so that
+    // a search over the others never ends above what one conformer gives.
+    std::optional<EmbeddedConformer> first_embedded;
     std::string force_field;        // "MMFF94", "UFF", or empty: none had parameters
     std::optional<std::string> error;  // RDKit's reason when the SMILES could not be read or embedded
 };

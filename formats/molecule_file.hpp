@@ -33,6 +33,12 @@ struct ReadMolecule {
     // What the reader did to the molecule that its rows should say (a SMILES
     // optimised with UFF, for one); empty for most.
     std::string note;
+    // Further geometries of the same atoms in the same order (a SMILES's
+    // other conformers, by force-field energy, lowest first; then the first
+    // embedded when the pruning dropped it); `molecule` is the first. A
+    // scan with --relax relaxes each and keeps the lowest. Empty for the one
+    // geometry of an XYZ, MOL or SDF molecule.
+    std::vector<std::vector<Vec3>> other_conformers;
 };
 
 struct MoleculeFile {

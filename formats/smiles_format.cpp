@@ -24,6 +24,8 @@ double four_decimals(double value) {
     return rounded;
 }
 
+Vec3 rounded(Vec3 p) { return Vec3{four_decimals(p.x), four_decimals(p.y), four_decimals(p.z)}; }
+
 std::string note_of(const Embedding& embedding) {
     if (embedding.force_field == "MMFF94") return {};
     if (embedding.force_field.empty()) return "neither MMFF94 nor UFF has parameters for it: the ETKDG geometry as embedded";
@@ -60,9 +62,14 @@ MoleculeFile read_smiles(std::string_view name, std::string_view text, const Rea
         const EmbeddedConformer& lowest = embedding.conformers.front();
         for (std::size_t i = 0; i < embedding.atomic_numbers.size(); ++i) {
             const Vec3 p = lowest.positions[i];
-            add_atom(read.molecule, symbol_of_number(embedding.atomic_numbers[i]),
-                     Vec3{four_decimals(p.x), four_decimals(p.y), four_decimals(p.z)});
+            add_atom(read.molecule, symbol_of_number(embedding.atomic_numbers[i]), rounded(p));
         }
+        const auto add_conformer = [&](const EmbeddedConformer& conformer) {
+            std::vector<Vec3>& positions = read.other_conformers.emplace_back();
+            for (const Vec3& p : conformer.positions) positions.push_back(rounded(p));
+        };
+        for (std::size_t k = 1; k < embedding.conformers.size(); ++k) add_conformer(embedding.conformers[k]);
+        if (embedding.first_embedded) add_conformer(*embedding.first_embedded);
         read.title = std::string(molecule_name);
         read.name = std::string(molecule_name);
         read.charge = embedding.charge;

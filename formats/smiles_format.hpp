@@ -13,7 +13,8 @@ namespace adductprep {
 // Conformers embedded for each SMILES unless --conformers says otherwise.
 inline constexpr std::int32_t default_smiles_conformers = 10;
 
-// The lowest-energy conformer of each line is the molecule; its charge is
+// The lowest-energy conformer of each line is the molecule (the others kept
+// in `other_conformers`, for scan --relax); its charge is
 // the sum of the formal charges. A line RDKit can not read or embed is one
 // entry of `skipped` naming the file, the line and RDKit's reason; the other
 // lines are read all the same.

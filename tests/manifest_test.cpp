@@ -38,8 +38,8 @@ TEST(Manifest, WritesQuotedFieldsAndReadsThemBack) {
     // Quoted where a comma, a quotation mark or a line end is inside; doubled quotes.
     EXPECT_EQ(text, joined({header(),
                             "pyridine_N1_BF3.com,pyridine,,\"pyridine, BF3 on \"\"N1\"\"\",adduct,,,,,,,,,,"
-                            "1.843 F12-H5,refused,\"line one\nline two\",ab01,,,,,,,,,,,,,\n"
-                            ",,,,acid,,,,,H,,,,,,,,,,,,,,,,,,,,,\n"}));
+                            "1.843 F12-H5,refused,\"line one\nline two\",ab01,,,,,,,,,,,,,,\n"
+                            ",,,,acid,,,,,H,,,,,,,,,,,,,,,,,,,,,,\n"}));
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const auto& rows = std::get<std::vector<ManifestRow>>(parsed);
@@ -65,7 +65,7 @@ TEST(Manifest, RelaxColumnsComeLastAndReadBack) {
     const std::string text = manifest_text({row});
     EXPECT_EQ(text.substr(text.find('\n') + 1),
               "water_O1_H.com,,,,adduct,,,,,,,,,,,written,H ended nearer O2 (1.100 A) than its site O1 (1.300 A),"
-              "cd02,,,,,,moved,-5.4,1.300,,,,,\n");
+              "cd02,,,,,,moved,-5.4,1.300,,,,,,\n");
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);
@@ -86,7 +86,27 @@ TEST(Manifest, ReadsTheHeaderWithTheDigestButWithoutRelaxColumns) {
     EXPECT_EQ(row.relax_status, "");
     EXPECT_EQ(row.relax_bond_length, "");
     // Written back, the row has all columns.
-    EXPECT_EQ(manifest_text({row}), header() + "a.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,,,,,,,,,,,,,\n");
+    EXPECT_EQ(manifest_text({row}), header() + "a.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,,,,,,,,,,,,,,\n");
+}
+
+// A manifest of scan --relax before the conformer column reads with it
+// empty, and is written back with it.
+TEST(Manifest, ReadsTheHeaderWithoutTheConformerColumn) {
+    const std::string text = manifest_header(6) +
+                             "\na.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,m1,m2,pcm,8,500MB,converged,-5.1,,gaussian,"
+                             "-5,-5.02,,\n";
+    const auto parsed = parse_manifest(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
+    const ManifestRow& row = std::get<std::vector<ManifestRow>>(parsed).at(0);
+    EXPECT_EQ(row.relax_gibbs_hartree, "-5.02");
+    EXPECT_EQ(row.conformers, "");
+    ManifestRow won = row;
+    won.conformers = "3 of 7";
+    const std::string written = manifest_text({won});
+    EXPECT_EQ(written.substr(written.find('\n') + 1),
+              "a.com,a,1,t,base,,,,,,,0,1,,,written,,ab01,m1,m2,pcm,8,500MB,converged,-5.1,,gaussian,-5,-5.02,,,3 of 7\n");
+    EXPECT_EQ(std::get<std::vector<ManifestRow>>(parse_manifest(written)).at(0).conformers, "3 of 7");
+    EXPECT_EQ(manifest_header(7), manifest_header(6) + ",conformers");
 }
 
 TEST(Manifest, AcceptsCarriageReturnLineEndsAndNoFinalLineEnd) {
@@ -121,7 +141,8 @@ TEST(Manifest, ReportsTheLineOfEachProblem) {
         // the settings as well, the current one the relax columns besides.
         {joined({digest_header(), good}), 2, "17 fields, expected 18"},
         {joined({manifest_header(3), "\n", good}), 2, "17 fields, expected 23"},
-        {joined({header(), good}), 2, "17 fields, expected 31"},
+        {joined({manifest_header(6), "\n", good}), 2, "17 fields, expected 31"},
+        {joined({header(), good}), 2, "17 fields, expected 32"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -241,7 +262,7 @@ TEST(Manifest, RouteSettingsAndFormulaLikeNamesReadBack) {
     const std::string text = manifest_text({row});
     EXPECT_EQ(text, manifest_header() + "\n" +
                         "'-x_base.com,'-x,,'=cmd|' /C calc'!A0 - free molecule,base,,,,,,,-1,,,,written,,ab01,"
-                        "B3LYP/6-31G(d),M06-2X/def2-TZVP,smd,4,500MB,,,,xtb,,,,\n");
+                        "B3LYP/6-31G(d),M06-2X/def2-TZVP,smd,4,500MB,,,,xtb,,,,,\n");
     const auto parsed = parse_manifest(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<ManifestRow>>(parsed));
     const ManifestRow& back = std::get<std::vector<ManifestRow>>(parsed).at(0);

@@ -49,6 +49,10 @@ struct ManifestRow {
     std::string relax_gibbs_hartree;
     std::string coordination;         // the base's atoms bound to the acid after relaxation, "O2 O5"
     std::string same_as;              // the file of an earlier row that relaxed into the same minimum
+    // scan --relax of a molecule with several conformers: "k of n", the
+    // conformer that gave the lowest relaxed geometry and how many were
+    // relaxed; empty for one geometry.
+    std::string conformers;
 };
 
 // One column of the manifest: its header name, its field, and the first
@@ -63,10 +67,11 @@ struct ManifestColumn {
 
 // The versions: 1 the first manifests; 2 the job file's digest; 3 the route
 // settings; 4 what scan --relax found; 5 the program; 6 the minima scan
-// --relax finds (thermochemistry, coordination, rows that share a minimum).
-inline constexpr int manifest_version = 6;
+// --relax finds (thermochemistry, coordination, rows that share a minimum);
+// 7 the conformer scan --relax kept.
+inline constexpr int manifest_version = 7;
 
-inline constexpr std::array<ManifestColumn, 31> manifest_columns{{
+inline constexpr std::array<ManifestColumn, 32> manifest_columns{{
     {"file", &ManifestRow::file, 1},
     {"molecule", &ManifestRow::molecule, 1},
     {"frame", &ManifestRow::frame, 1},
@@ -98,6 +103,7 @@ inline constexpr std::array<ManifestColumn, 31> manifest_columns{{
     {"relax_gibbs_hartree", &ManifestRow::relax_gibbs_hartree, 6},
     {"coordination", &ManifestRow::coordination, 6},
     {"same_as", &ManifestRow::same_as, 6},
+    {"conformers", &ManifestRow::conformers, 7},
 }};
 
 // The header line (without its line end) of a manifest of `version`.

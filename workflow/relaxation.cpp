@@ -251,11 +251,13 @@ XtbResult run_xtb(const std::vector<XtbAtom>& atoms, const std::vector<std::stri
 }
 
 struct Shared {
-    const std::vector<Outcome>& built;
-    const std::vector<std::vector<std::int32_t>>* chelate_partners;  // in step with `built`, or none
+    const std::vector<RelaxItem>& items;
+    // The pool's tasks: a request and one of its geometries (0: as built,
+    // k: its k-th other conformer), requests in order, conformers in order.
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
     const RelaxSettings& settings;
     const RelaxProgress& progress;
-    std::vector<Relaxation>& results;
+    std::vector<Relaxation> results;  // in step with `tasks`
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;
     std::mutex lock;  // cache writes and progress calls
@@ -432,14 +434,14 @@ Relaxation relax_one(const Outcome& built, const std::vector<std::int32_t>& chel
 
 void work(Shared& shared) {
     for (;;) {
-        const std::size_t i = shared.next.fetch_add(1);
-        if (i >= shared.built.size()) return;
-        static const std::vector<std::int32_t> none;
-        const auto& partners = shared.chelate_partners != nullptr ? (*shared.chelate_partners)[i] : none;
-        shared.results[i] = relax_one(shared.built[i], partners, shared);
+        const std::size_t t = shared.next.fetch_add(1);
+        if (t >= shared.tasks.size()) return;
+        const auto [i, k] = shared.tasks[t];
+        const RelaxItem& item = shared.items[i];
+        shared.results[t] = relax_one(k == 0 ? item.built : item.conformers[k - 1], item.chelate_partners, shared);
         const std::lock_guard<std::mutex> guard(shared.lock);
         ++shared.done;
-        if (shared.progress) shared.progress(shared.done, shared.built.size());
+        if (shared.progress) shared.progress(shared.done, shared.tasks.size());
     }
 }
 
@@ -529,16 +531,44 @@ Judgement judge_relaxed(const Outcome& start, const Outcome& relaxed) {
 
 namespace {
 
-std::vector<Relaxation> relax_each(const std::vector<Outcome>& built,
-                                   const std::vector<std::vector<std::int32_t>>* chelate_partners,
-                                   const RelaxSettings& settings, const RelaxProgress& progress) {
-    std::vector<Relaxation> results(built.size());
-    Shared shared{built, chelate_partners, settings, progress, results, {0}, 0, {}};
-    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), built.size());
+std::vector<Relaxation> relax_each(const std::vector<RelaxItem>& items, const RelaxSettings& settings,
+                                   const RelaxProgress& progress) {
+    Shared shared{items, {}, settings, progress, {}, {0}, 0, {}};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t k = 0; k <= items[i].conformers.size(); ++k) shared.tasks.emplace_back(i, k);
+    shared.results.resize(shared.tasks.size());
+    const std::size_t threads =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), shared.tasks.size());
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) workers.emplace_back([&shared] { work(shared); });
     work(shared);
     for (std::thread& worker : workers) worker.join();
+    // The best of each request's conformers, taken in their order: a later
+    // one wins only when it is strictly better.
+    std::vector<Relaxation> results(items.size());
+    std::vector<bool> seen(items.size(), false);
+    for (std::size_t t = 0; t < shared.tasks.size(); ++t) {
+        const auto [i, k] = shared.tasks[t];
+        Relaxation& one = shared.results[t];
+        Relaxation& best = results[i];
+        if (!seen[i]) {
+            seen[i] = true;
+            one.conformer = 0;
+            best = std::move(one);
+            continue;
+        }
+        const double seconds = best.xtb_seconds + one.xtb_seconds;
+        const bool reused = best.reused && one.reused;
+        const std::size_t starts = best.starts + one.starts;
+        if (better(one, best)) {
+            one.conformer = k;
+            best = std::move(one);
+        }
+        best.xtb_seconds = seconds;
+        best.reused = reused;
+        best.starts = starts;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) results[i].conformers = items[i].conformers.size() + 1;
     return results;
 }
 
@@ -546,13 +576,14 @@ std::vector<Relaxation> relax_each(const std::vector<Outcome>& built,
 
 std::vector<Relaxation> relax_all(const std::vector<Outcome>& built, const RelaxSettings& settings,
                                   const RelaxProgress& progress) {
-    return relax_each(built, nullptr, settings, progress);
+    std::vector<RelaxItem> items;
+    for (const Outcome& geometry : built) items.push_back({geometry, {}, {}});
+    return relax_each(items, settings, progress);
 }
 
-std::vector<Relaxation> relax_all(const std::vector<Outcome>& built,
-                                  const std::vector<std::vector<std::int32_t>>& chelate_partners,
-                                  const RelaxSettings& settings, const RelaxProgress& progress) {
-    return relax_each(built, chelate_partners.size() == built.size() ? &chelate_partners : nullptr, settings, progress);
+std::vector<Relaxation> relax_all(const std::vector<RelaxItem>& items, const RelaxSettings& settings,
+                                  const RelaxProgress& progress) {
+    return relax_each(items, settings, progress);
 }
 
 }  // namespace adductprep

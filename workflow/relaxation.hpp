@@ -65,6 +65,23 @@ struct Relaxation {
     // for a chelate), input numbers ascending.
     std::vector<std::int32_t> coordination;
     std::size_t starts = 0;             // starting geometries relaxed; the lowest was kept
+    // Of a request built on several conformers: how many were relaxed, and
+    // which one (0: `built`, k: the k-th of `conformers`, RelaxItem) won.
+    std::size_t conformers = 1;
+    std::size_t conformer = 0;
+};
+
+// One request to relax: its geometry as built and, for a molecule with
+// several conformers, the same request built on each of the others (the
+// same atoms in the same order), each relaxed from every start and the best
+// of all kept; a Li+ adduct also started between its site and each of its
+// `chelate_partners` (other donor sites of the molecule, input numbers;
+// chem/relaxation_start.hpp says where) on every conformer where the two
+// are near enough.
+struct RelaxItem {
+    Outcome built;
+    std::vector<Outcome> conformers;
+    std::vector<std::int32_t> chelate_partners;
 };
 
 // The progress of a batch: relaxations done of all, as they finish.
@@ -76,13 +93,13 @@ using RelaxProgress = std::function<void(std::size_t done, std::size_t total)>;
 std::vector<Relaxation> relax_all(const std::vector<Outcome>& built, const RelaxSettings& settings,
                                   const RelaxProgress& progress = {});
 
-// The same, each Li+ adduct also started between its site and each of its
-// `chelate_partners` (other donor sites of the molecule, input numbers;
-// chem/relaxation_start.hpp says where) and the best of all its starts
-// kept. `chelate_partners` runs in step with `built`.
-std::vector<Relaxation> relax_all(const std::vector<Outcome>& built,
-                                  const std::vector<std::vector<std::int32_t>>& chelate_partners,
-                                  const RelaxSettings& settings, const RelaxProgress& progress = {});
+// The same for requests with conformers and chelate partners. Each
+// conformer of each request is one task of the pool; the best of a request
+// is chosen in the order of its conformers (the first on a tie), so the
+// results do not depend on `settings.jobs` or on which finished first.
+// `progress` counts the tasks.
+std::vector<Relaxation> relax_all(const std::vector<RelaxItem>& items, const RelaxSettings& settings,
+                                  const RelaxProgress& progress = {});
 
 // The judgement of one relaxed geometry against the one it started from
 // (same atoms, same order). The acid's coordination is the base's heavy

@@ -189,6 +189,12 @@ struct JobText {
     // the job again once the geometry is relaxed.
     std::optional<Outcome> geometry;
     JobSettings settings;
+    // With --relax, for a molecule with several conformers: the same
+    // request built on each of the others where it could be, and their
+    // numbers (2 up: the molecule's order of conformers).
+    std::vector<Outcome> other_geometries;
+    std::vector<std::int32_t> other_numbers;
+    std::vector<std::int32_t> equivalent;  // the site's class (an adduct's), site first
     bool start_missing = false;  // refused: --start-from had no usable output for it
 };
 
@@ -232,6 +238,32 @@ void fill_reference(JobText& job_text, const ScanOptions& options, const ScanJob
     fill_written(job_text, options, job, geometry);
 }
 
+// The job's geometry on one conformer of the molecule, or nothing when
+// the request is refused there or the job file could not hold it.
+std::optional<Outcome> geometry_on(const ScanOptions& options, const ScanJob& job, const Molecule& molecule) {
+    Outcome geometry = job.kind == JobKind::base
+                           ? free_molecule(molecule, job.request.molecule_charge, job.request.molecule_unpaired)
+                           : build_geometry(molecule, job.request, {}, options.program->position_fits);
+    if (geometry.refusal || !positions_fit(geometry, options.program->position_fits)) return std::nullopt;
+    return geometry;
+}
+
+// With --relax: the request built on each further conformer, for the
+// relaxation to start from every one of them. Atom order is the same in
+// every conformer, so the site and its class carry over.
+void add_other_conformers(JobText& result, const ScanOptions& options, const ScanJob& job, const Molecule& molecule,
+                          const std::vector<std::vector<Vec3>>& others) {
+    if (!result.geometry || job.kind == JobKind::acid) return;
+    for (std::size_t k = 0; k < others.size(); ++k) {
+        Molecule conformer = molecule;
+        conformer.positions = others[k];
+        if (std::optional<Outcome> geometry = geometry_on(options, job, conformer)) {
+            result.other_geometries.push_back(std::move(*geometry));
+            result.other_numbers.push_back(static_cast<std::int32_t>(k + 2));
+        }
+    }
+}
+
 // The request written from the start folder's final geometry of the same
 // species, or refused when the folder has none to give: a job from the
 // unrelaxed built geometry would pass for one from a relaxed start. The
@@ -258,8 +290,10 @@ void fill_started(JobText& job_text, const ScanOptions& options, const ScanJob& 
 }
 
 JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& molecule, std::string_view stem,
-                std::size_t frame, StartFolder* starts) {
+                std::size_t frame, StartFolder* starts,
+                const std::vector<std::vector<Vec3>>& other_conformers = {}) {
     JobText result;
+    result.equivalent = job.equivalent;
     ManifestRow& row = result.row;
     row.program = std::string(options.program->name);
     row.molecule = job.kind == JobKind::acid ? std::string() : std::string(stem);
@@ -270,8 +304,12 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
     row.equivalent_sites = numbers_text(job.equivalent);
     if (job.kind == JobKind::base) {
         const Outcome free = free_molecule(molecule, job.request.molecule_charge, job.request.molecule_unpaired);
-        if (starts != nullptr) fill_started(result, options, job, free, *starts);
-        else fill_reference(result, options, job, free);
+        if (starts != nullptr) {
+            fill_started(result, options, job, free, *starts);
+        } else {
+            fill_reference(result, options, job, free);
+            if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
+        }
         return result;
     }
     if (job.kind == JobKind::acid) {
@@ -295,6 +333,7 @@ JobText run_job(const ScanOptions& options, const ScanJob& job, const Molecule& 
         fill_started(result, options, job, geometry, *starts);
     } else {
         fill_written(result, options, job, geometry);
+        if (options.relax && !options.dry_run) add_other_conformers(result, options, job, molecule, other_conformers);
     }
     // An atom asked for by number that --sites auto would not offer says why.
     if (!job.note.empty()) row.message = row.message.empty() ? job.note : row.message + "; " + job.note;
@@ -517,7 +556,9 @@ std::string atom_names(const Outcome& geometry, const std::vector<std::int32_t>&
 
 // For each job to relax, in step with the geometries: a Li+ adduct's other
 // offered sites of the same molecule with higher numbers, each the partner
-// of one chelate start (the row of the lower site carries the chelate).
+// of one chelate start (the row of the lower site carries the chelate), and
+// the other members of its own site's class, which have no row of their own
+// (the two oxygens of 1,2-dimethoxyethane are one class).
 std::vector<std::vector<std::int32_t>> chelate_partners(const std::vector<JobText>& jobs) {
     std::vector<std::vector<std::int32_t>> partners;
     for (const JobText& job : jobs) {
@@ -525,10 +566,14 @@ std::vector<std::vector<std::int32_t>> chelate_partners(const std::vector<JobTex
         std::vector<std::int32_t>& mine = partners.emplace_back();
         if (job.row.kind != "adduct" || job.row.group != "Li") continue;
         const std::int32_t site = job.geometry->site.atom;
+        const auto add = [&](std::int32_t candidate) {
+            if (candidate != site && std::find(mine.begin(), mine.end(), candidate) == mine.end()) mine.push_back(candidate);
+        };
+        for (const std::int32_t same : job.equivalent) add(same);
         for (const JobText& other : jobs) {
             if (!other.geometry || other.row.kind != "adduct" || other.row.molecule != job.row.molecule) continue;
             const std::int32_t candidate = other.geometry->site.atom;
-            if (candidate > site && std::find(mine.begin(), mine.end(), candidate) == mine.end()) mine.push_back(candidate);
+            if (candidate > site) add(candidate);
         }
         std::sort(mine.begin(), mine.end());
     }
@@ -570,10 +615,13 @@ bool relax_and_store(Scan& scan, const std::string& program) {
         scan.events.problem(*problem + "; relaxations are not kept");
         settings.cache_folder.clear();
     }
-    std::vector<Outcome> built;
-    for (const JobText& job : scan.to_relax)
-        if (job.geometry) built.push_back(*job.geometry);
     const std::vector<std::vector<std::int32_t>> partners = chelate_partners(scan.to_relax);
+    std::vector<RelaxItem> built;
+    for (JobText& job : scan.to_relax) {
+        if (!job.geometry) continue;
+        built.push_back({*job.geometry, std::move(job.other_geometries), partners[built.size()]});
+        job.other_geometries.clear();
+    }
     const auto start = std::chrono::steady_clock::now();
     const bool shown = scan.progress.shown;
     const RelaxProgress progress = [&](std::size_t done, std::size_t total) {
@@ -583,7 +631,7 @@ bool relax_and_store(Scan& scan, const std::string& program) {
         scan.events.progress("relaxed " + std::to_string(done) + " of " + std::to_string(total) +
                                       " with xtb, about " + time_text(left) + " left   ");
     };
-    const std::vector<Relaxation> relaxed = relax_all(built, partners, settings, progress);
+    const std::vector<Relaxation> relaxed = relax_all(built, settings, progress);
     if (shown && !built.empty()) scan.events.progress("");
     if (!relaxed.empty())
         scan.events.problem(relaxation_summary(relaxed, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
@@ -598,6 +646,9 @@ bool relax_and_store(Scan& scan, const std::string& program) {
             if (r.enthalpy) row.relax_enthalpy_hartree = shortest_text(*r.enthalpy, -1);
             if (r.free_energy) row.relax_gibbs_hartree = shortest_text(*r.free_energy, -1);
             row.coordination = atom_names(r.geometry, r.coordination);
+            if (r.conformers > 1)
+                row.conformers = std::to_string(r.conformer == 0 ? 1 : job.other_numbers[r.conformer - 1]) + " of " +
+                                 std::to_string(r.conformers);
             // A failed relaxation keeps the built geometry, its contact
             // and its warning; otherwise both are the relaxed geometry's.
             std::string warning = row.message;
@@ -899,7 +950,7 @@ int scan_files(const ScanOptions& options, const CommandEvents& events) {
                                                   options.program->title_text)) {
                 job.request.molecule_charge = read.charge;
                 job.request.molecule_unpaired = read.unpaired_electrons.value_or(-1);
-                JobText done = run_job(options, job, read.molecule, stem, k, starts);
+                JobText done = run_job(options, job, read.molecule, stem, k, starts, read.other_conformers);
                 if (!read.note.empty()) done.row.message += (done.row.message.empty() ? "" : "; ") + read.note;
                 if (done.start_missing) {
                     events.problem(done.row.message);

@@ -60,7 +60,7 @@ manifest_header_without_digest='file,molecule,frame,title,kind,site,site_element
 
 # The columns after those: each job's route settings, what scan --relax
 # found, and the program the job file is for.
-settings_header='method1,method2,solvent,nproc,mem,relax_status,relax_energy_hartree,relax_bond_length,program,relax_enthalpy_hartree,relax_gibbs_hartree,coordination,same_as'
+settings_header='method1,method2,solvent,nproc,mem,relax_status,relax_energy_hartree,relax_bond_length,program,relax_enthalpy_hartree,relax_gibbs_hartree,coordination,same_as,conformers'
 
 # The formaldehyde deck with job file name $1 and site atom $2 (default 2).
 deck() {

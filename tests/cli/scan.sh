@@ -28,7 +28,7 @@ expected='acid_BF3.com acid_BH3.com acid_Li.com manifest.csv pyridine_N1_BF3.com
 # N1 has two ring carbons and no hydrogen; BF3 gives a neutral adduct.
 row=$(row_of "$work/py/manifest.csv" pyridine_N1_BF3.com)
 [ "$(echo "$row" | cut -d, -f1-14,16-17,19-)" = \
-  'pyridine_N1_BF3.com,pyridine,1,pyridine - BF3 on N1,adduct,1,N,2,0,BF3,,0,1,1,written,,method1,method2,pcm,8,500MB,,,,gaussian,,,,' ] ||
+  'pyridine_N1_BF3.com,pyridine,1,pyridine - BF3 on N1,adduct,1,N,2,0,BF3,,0,1,1,written,,method1,method2,pcm,8,500MB,,,,gaussian,,,,,' ] ||
     fail "pyridine BF3 row: $row"
 # The closest contact, recomputed from the job file's first geometry: the
 # placed atoms are 12 (B) to 15 (F); their bonds within the group and B-N1
@@ -43,9 +43,9 @@ contact=$(awk '/^ 0 1$/ { on = 1; next } on && NF == 4 { n++; x[n] = $2; y[n] = 
               if (d < best) { best = d; bp = p; bo = o } }
           printf "%.3f %s%d-%s%d", best, s[bp], bp, s[bo], bo }' "$work/py/pyridine_N1_BF3.com")
 [ "$(echo "$row" | cut -d, -f15)" = "$contact" ] || fail "closest contact: $(echo "$row" | cut -d, -f15), recomputed $contact"
-grep -qx ',,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job,,,,,,,,,,gaussian,,,,' "$work/py/manifest.csv" ||
+grep -qx ',,,H+,acid,,,,,H,,1,1,,,refused,H+ has no electrons: its energy is 0 and needs no job,,,,,,,,,,gaussian,,,,,' "$work/py/manifest.csv" ||
     fail "no H+ row without a job"
-grep -q '^pyridine_base.com,pyridine,1,pyridine - free molecule,base,,,,,,,0,1,,,written,,[0-9a-f]\{64\},method1,method2,pcm,8,500MB,,,,gaussian,,,,$' "$work/py/manifest.csv" ||
+grep -q '^pyridine_base.com,pyridine,1,pyridine - free molecule,base,,,,,,,0,1,,,written,,[0-9a-f]\{64\},method1,method2,pcm,8,500MB,,,,gaussian,,,,,$' "$work/py/manifest.csv" ||
     fail "no base row"
 # The job file: title and %chk as asked, padded to 25 columns as a deck's field.
 grep -qx ' pyridine - BF3 on N1' "$work/py/pyridine_N1_BF3.com" || fail "title line of pyridine_N1_BF3.com"
@@ -87,7 +87,7 @@ done
 [ "$(row_of "$m" water_ammonia_2_N1_H.com | cut -d, -f2,3,4,8,9)" = "water_ammonia_2,2,ammonia - H on N1,1,2" ] ||
     fail "ammonia row: $(row_of "$m" water_ammonia_2_N1_H.com)"
 "$bin" scan -o "$work/nb" --groups H --no-bare-sites "$fixtures/water_ammonia.xyz" 2>"$work/err" || fail "no bare: status $?"
-grep -q '^,water_ammonia_1,1,water - H on O1,adduct,1,O,0,2,H,,,,1,,refused,something is wrong - can not find heavyatoms connected to the one to add,,,,,,,,,,gaussian,,,,$' \
+grep -q '^,water_ammonia_1,1,water - H on O1,adduct,1,O,0,2,H,,,,1,,refused,something is wrong - can not find heavyatoms connected to the one to add,,,,,,,,,,gaussian,,,,,$' \
     "$work/nb/manifest.csv" || fail "no bare sites: water not refused: $(grep O1 "$work/nb/manifest.csv")"
 ls "$work/nb" | grep -q O1 && fail "no bare sites: a job file for a refused row"
 

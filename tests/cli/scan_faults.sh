@@ -17,7 +17,7 @@ for big in 2e6 -2e6 1e308; do
     printf '1\nlone oxygen\nO %s 0 0\n' "$big" >"$work/big.xyz"
     rm -rf "$work/big"
     "$bin" scan -o "$work/big" "$work/big.xyz" >"$work/out" 2>"$work/err"
-    grep -q ',base,.*,refused,coordinates too large for the job file,,,,,,,,,,gaussian,,,,$' "$work/big/manifest.csv" ||
+    grep -q ',base,.*,refused,coordinates too large for the job file,,,,,,,,,,gaussian,,,,,$' "$work/big/manifest.csv" ||
         fail "$big: base row not refused: $(grep ',base,' "$work/big/manifest.csv")"
     grep -q ',base,.*,written,' "$work/big/manifest.csv" && fail "$big: a base job marked written"
     [ -e "$work/big/big_base.com" ] && fail "$big: big_base.com written"
@@ -26,7 +26,7 @@ done
 # Just inside the field: -999999.9999999 is 15 characters, 999999.9999999 14.
 printf '1\nlone oxygen\nO 999999.9 0 0\n' >"$work/edge.xyz"
 "$bin" scan -o "$work/edge" "$work/edge.xyz" >"$work/out" 2>"$work/err"
-grep -q '^edge_base.com,.*,base,.*,written,,[0-9a-f]\{64\},method1,method2,pcm,8,500MB,,,,gaussian,,,,$' "$work/edge/manifest.csv" || fail "999999.9: base not written"
+grep -q '^edge_base.com,.*,base,.*,written,,[0-9a-f]\{64\},method1,method2,pcm,8,500MB,,,,gaussian,,,,,$' "$work/edge/manifest.csv" || fail "999999.9: base not written"
 grep -q '^O  *999999.9000000  *0.0000000  *0.0000000$' "$work/edge/edge_base.com" || fail "999999.9: atom line"
 
 # ---- titles: no end-of-job words, no control bytes ----
@@ -140,7 +140,7 @@ ls -A "$folder" | grep -q '^\.' && fail "scan again left temporaries"
 
 # ---- route settings per row; collect and submit do not mix them ----
 "$bin" scan --method1 'B3LYP/6-31G(d)' --method2 'M06-2X/6-311+G(d,p)' --nproc 4 -o "$work/set" "$work/w.xyz" >"$work/out" 2>"$work/err"
-grep -q '^w_base.com,.*,written,,[0-9a-f]\{64\},B3LYP/6-31G(d),"M06-2X/6-311+G(d,p)",pcm,4,500MB,,,,gaussian,,,,$' "$work/set/manifest.csv" ||
+grep -q '^w_base.com,.*,written,,[0-9a-f]\{64\},B3LYP/6-31G(d),"M06-2X/6-311+G(d,p)",pcm,4,500MB,,,,gaussian,,,,,$' "$work/set/manifest.csv" ||
     fail "settings columns: $(grep w_base "$work/set/manifest.csv")"
 grep -q '^ %nprocshared= *4$' "$work/set/w_base.com" || fail "nproc in the job file"
 grep -q '^ # B3LYP/6-31G(d) $' "$work/set/w_base.com" || fail "method1 in the job file"
