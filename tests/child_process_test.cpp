@@ -14,7 +14,7 @@
 #include "io/child_process.hpp"
 
 namespace adductprep {
-namespace {
+namespace child_process_test {
 
 struct Scratch {
     std::string path;
@@ -153,5 +153,5 @@ TEST(ChildProcess, AMissingProgramIsNotStartedAndNotFound) {
     EXPECT_FALSE(find_program("/no/such/sh"));
 }
 
-}  // namespace
+}  // namespace child_process_test
 }  // namespace adductprep

@@ -12,7 +12,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace job_file_test {
 
 using testing::AtomLine;
 using testing::DeckSpec;
@@ -332,5 +332,5 @@ TEST(JobFile, ReplacesAnExistingFile) {
     }
 }
 
-}  // namespace
+}  // namespace job_file_test
 }  // namespace adductprep

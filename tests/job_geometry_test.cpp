@@ -6,7 +6,7 @@
 #include <variant>
 
 namespace adductprep {
-namespace {
+namespace job_geometry_test {
 
 // The first lines of the job file scan writes for BF3 alone: planar, B-F 1.31
 // Angstrom, F at 0, 120 and 240 degrees (1.31 sin 120 = 1.1344933).
@@ -91,5 +91,5 @@ TEST(JobGeometry, NamesTheLineOfWhatItCanNotRead) {
     }
 }
 
-}  // namespace
+}  // namespace job_geometry_test
 }  // namespace adductprep

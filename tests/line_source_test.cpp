@@ -17,7 +17,7 @@
 #include "formats/line_source.hpp"
 
 namespace adductprep {
-namespace {
+namespace line_source_test {
 
 std::vector<std::string> all_lines(LineSource& source) {
     std::vector<std::string> lines;
@@ -216,5 +216,5 @@ TEST(LineSource, DoesNotWaitForTheEndOfAPipe) {
     ::close(fds[0]);
 }
 
-}  // namespace
+}  // namespace line_source_test
 }  // namespace adductprep

@@ -10,7 +10,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace relaxation_start_test {
 
 using testing::degrees_between;
 using testing::molecule_of;
@@ -252,5 +252,5 @@ TEST(Coordination, LithiumCountsEveryDonorWithinItsContactLimitAndHydrogenOnlyIt
     EXPECT_FALSE(lithium_contact_limit(Element::C).has_value());
 }
 
-}  // namespace
+}  // namespace relaxation_start_test
 }  // namespace adductprep

@@ -13,7 +13,7 @@
 #include "qm/programs.hpp"
 
 namespace adductprep {
-namespace {
+namespace relaxation_test {
 
 using testing::molecule_of;
 constexpr auto add = testing::adduct_request;
@@ -190,5 +190,5 @@ TEST(Relaxation, ANumberThatIsNoEnergyOrPositionFailsTheRowAndIsNotKept) {
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace relaxation_test
 }  // namespace adductprep

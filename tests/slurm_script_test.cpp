@@ -19,7 +19,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace slurm_script_test {
 
 namespace fs = std::filesystem;
 
@@ -366,5 +366,5 @@ TEST(ParsableJobId, JobIdWithOrWithoutCluster) {
     EXPECT_FALSE(parsable_job_id("\n12\n"));
 }
 
-}  // namespace
+}  // namespace slurm_script_test
 }  // namespace adductprep

@@ -9,7 +9,7 @@
 #include "qm/xtb/xtb_output.hpp"
 
 namespace adductprep {
-namespace {
+namespace xtb_job_test {
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/xtb/" + name, std::ios::binary);
@@ -136,5 +136,5 @@ TEST(XtbJob, AHessianIsAskedForWithOhess) {
     EXPECT_EQ(xtb_arguments(settings, 0, 0)[1], "--ohess");
 }
 
-}  // namespace
+}  // namespace xtb_job_test
 }  // namespace adductprep
