@@ -46,11 +46,13 @@ demo: build
 
 # The quick loop: the release build, the unit tests and the fast command-line
 # tests; no sanitizers, no fuzzing, none of the tests labelled slow,
-# integration or cluster (tests/CMakeLists.txt says which those are).
+# integration or cluster (tests/CMakeLists.txt says which those are). It
+# builds what those tests run: the program (with its RDKit library) and the
+# GoogleTests, not the helper programs of the integration tests.
 check:
 	@$(call packages,build test)
 	$(call configure,ON)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target adductprep adductprep_tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'slow|integration|cluster'
 
 # Every test, in a release build and again under AddressSanitizer and UBSan.

@@ -18,7 +18,7 @@
 #include "chem/refusal.hpp"
 
 namespace adductprep {
-namespace {
+namespace adduct_lengths_test {
 
 constexpr Group groups[] = {Group::H, Group::Li, Group::BH3, Group::BF3};
 static_assert(std::size(groups) == std::size(group_names));
@@ -218,5 +218,5 @@ TEST(AdductLengths, CloseToMeasuredBonds) {
     }
 }
 
-}  // namespace
+}  // namespace adduct_lengths_test
 }  // namespace adductprep

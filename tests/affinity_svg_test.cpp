@@ -5,7 +5,7 @@
 #include "workflow/affinity_svg.hpp"
 
 namespace adductprep {
-namespace {
+namespace affinity_svg_test {
 
 Reaction adduct(std::string molecule, std::string site, std::string group, std::optional<double> gas,
                 std::optional<double> thf) {
@@ -112,5 +112,5 @@ TEST(AffinitySvg, WithoutTheProgramsNumbersTheXtbScale) {
     EXPECT_EQ(affinity_svg_text(rows).find("xtb enthalpies"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace affinity_svg_test
 }  // namespace adductprep

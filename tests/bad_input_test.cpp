@@ -15,7 +15,7 @@
 #include "fuzz/invariants.hpp"
 
 namespace adductprep {
-namespace {
+namespace bad_input_test {
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -637,5 +637,5 @@ TEST(BadInput, SavedFuzzFindingsAndSeeds) {
     }
 }
 
-}  // namespace
+}  // namespace bad_input_test
 }  // namespace adductprep

@@ -15,7 +15,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace bare_sites_test {
 
 using testing::degrees_between;
 using testing::expect_atom;
@@ -302,5 +302,5 @@ TEST(BareSites, Fixtures) {
     }
 }
 
-}  // namespace
+}  // namespace bare_sites_test
 }  // namespace adductprep

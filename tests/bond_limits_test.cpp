@@ -9,7 +9,7 @@
 #include "chem/bond_limits.hpp"
 
 namespace adductprep {
-namespace {
+namespace bond_limits_test {
 
 std::optional<double> limit_of(std::string_view first, std::string_view second) {
     return bond_limit(element_of(first), element_of(second));
@@ -57,5 +57,5 @@ TEST(BondLimits, HoldTheUsualBondLengths) {
     }
 }
 
-}  // namespace
+}  // namespace bond_limits_test
 }  // namespace adductprep

@@ -11,7 +11,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace boron_group_test {
 
 using testing::degrees_between;
 using testing::molecule_of;
@@ -151,5 +151,5 @@ TEST(BoronGroup, OnlyAddedBoronGroupsAreBuilt) {
     }
 }
 
-}  // namespace
+}  // namespace boron_group_test
 }  // namespace adductprep

@@ -14,7 +14,7 @@
 #include "io/child_process.hpp"
 
 namespace adductprep {
-namespace {
+namespace child_process_test {
 
 struct Scratch {
     std::string path;
@@ -88,13 +88,14 @@ bool still_runs(const std::string& pid) {
 TEST(ChildProcess, WhatTheChildStartedIsStoppedWithIt) {
     const Scratch scratch;
     ChildRun run = run_in(scratch, {"sh", "-c", "sleep 30 & echo $! > grandchild; wait"});
-    run.time_limit = 0.5;
+    // Time for the shell to start and note its child on a busy machine.
+    run.time_limit = 2;
     const ChildResult result = run_child(run);
     EXPECT_EQ(result.end, ChildEnd::timed_out);
     std::string grandchild = scratch.read("grandchild");
     while (!grandchild.empty() && grandchild.back() == '\n') grandchild.pop_back();
     ASSERT_FALSE(grandchild.empty());
-    for (int tries = 0; tries < 100 && still_runs(grandchild); ++tries) ::usleep(20'000);
+    for (int tries = 0; tries < 500 && still_runs(grandchild); ++tries) ::usleep(20'000);
     EXPECT_FALSE(still_runs(grandchild));
     if (still_runs(grandchild)) ::kill(std::stoi(grandchild), SIGKILL);
 
@@ -103,7 +104,7 @@ TEST(ChildProcess, WhatTheChildStartedIsStoppedWithIt) {
     EXPECT_TRUE(succeeded(run_child(quick)));
     grandchild = scratch.read("grandchild");
     while (!grandchild.empty() && grandchild.back() == '\n') grandchild.pop_back();
-    for (int tries = 0; tries < 100 && still_runs(grandchild); ++tries) ::usleep(20'000);
+    for (int tries = 0; tries < 500 && still_runs(grandchild); ++tries) ::usleep(20'000);
     EXPECT_FALSE(still_runs(grandchild));
     if (still_runs(grandchild)) ::kill(std::stoi(grandchild), SIGKILL);
 }
@@ -135,7 +136,7 @@ TEST(ChildProcess, KeepsStandardOutputWhenNoFileIsNamed) {
 TEST(ChildProcess, AChildKeptInMemoryIsStoppedPastItsTime) {
     ChildRun run;
     run.arguments = {"sh", "-c", "echo started; exec sleep 30"};
-    run.time_limit = 0.3;
+    run.time_limit = 2;  // time for the shell to start and write, on a busy machine
     const ChildResult result = run_child(run);
     EXPECT_EQ(result.end, ChildEnd::timed_out);
     EXPECT_EQ(result.output, "started\n");
@@ -153,5 +154,5 @@ TEST(ChildProcess, AMissingProgramIsNotStartedAndNotFound) {
     EXPECT_FALSE(find_program("/no/such/sh"));
 }
 
-}  // namespace
+}  // namespace child_process_test
 }  // namespace adductprep

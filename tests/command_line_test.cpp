@@ -8,7 +8,7 @@
 #include "cli/command_line.hpp"
 
 namespace adductprep {
-namespace {
+namespace command_line_test {
 
 // What a sample command took from its command line, as one line to compare.
 struct Taken {
@@ -198,5 +198,5 @@ TEST(CommandLine, OneFolder) {
     EXPECT_EQ(folder.value_or(""), "out");
 }
 
-}  // namespace
+}  // namespace command_line_test
 }  // namespace adductprep

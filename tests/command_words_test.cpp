@@ -9,7 +9,7 @@
 #include "workflow/command_words.hpp"
 
 namespace adductprep {
-namespace {
+namespace command_words_test {
 
 TEST(CommandWords, SplitLikeAShell) {
     const struct {
@@ -89,5 +89,5 @@ TEST(CommandWords, RefusesWhatOnlyAShellCouldDo) {
     }
 }
 
-}  // namespace
+}  // namespace command_words_test
 }  // namespace adductprep

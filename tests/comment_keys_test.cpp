@@ -5,7 +5,7 @@
 #include "formats/comment_keys.hpp"
 
 namespace adductprep {
-namespace {
+namespace comment_keys_test {
 
 TEST(CommentKeys, SitesTakenOutOtherWordsKept) {
     const struct {
@@ -33,5 +33,5 @@ TEST(CommentKeys, SitesTakenOutOtherWordsKept) {
     }
 }
 
-}  // namespace
+}  // namespace comment_keys_test
 }  // namespace adductprep

@@ -8,7 +8,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace contacts_test {
 
 using testing::molecule_of;
 
@@ -160,5 +160,5 @@ TEST(Contacts, NothingPlacedNoContact) {
     EXPECT_FALSE(first_overlap(g).has_value());
 }
 
-}  // namespace
+}  // namespace contacts_test
 }  // namespace adductprep

@@ -7,7 +7,7 @@
 #include "chem/covalent_bonds.hpp"
 
 namespace adductprep {
-namespace {
+namespace covalent_bonds_test {
 
 TEST(CovalentBonds, DativeBondsCountHydrogenContactsDoNot) {
     // H3N-BH3 (B-N 1.658 A, limit 1.2 (0.84 + 0.71) = 1.86 A); the closest
@@ -53,5 +53,5 @@ TEST(CovalentBonds, TheGridFindsWhatEveryPairFinds) {
     EXPECT_EQ(covalent_bonds(numbers, positions), every_pair);
 }
 
-}  // namespace
+}  // namespace covalent_bonds_test
 }  // namespace adductprep

@@ -5,7 +5,7 @@
 #include <variant>
 
 namespace adductprep {
-namespace {
+namespace csv_table_test {
 
 TEST(CsvTable, ReadsColumnsByNameWithQuotedFields) {
     const auto result = parse_csv_table(
@@ -50,5 +50,5 @@ TEST(CsvTable, NamesTheLineOfAMalformedRecord) {
     }
 }
 
-}  // namespace
+}  // namespace csv_table_test
 }  // namespace adductprep

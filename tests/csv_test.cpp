@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace adductprep {
-namespace {
+namespace csv_test {
 
 std::string field(std::string_view text) {
     std::string out;
@@ -59,5 +59,5 @@ TEST(Csv, ReadingBackTakesOffOnlyTheAddedApostrophe) {
     EXPECT_EQ(csv_field_text("'-5"), "'-5");  // "-5" is never guarded, so "'-5" was written as typed
 }
 
-}  // namespace
+}  // namespace csv_test
 }  // namespace adductprep

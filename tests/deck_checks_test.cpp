@@ -11,7 +11,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace deck_checks_test {
 
 using testing::DeckSpec;
 
@@ -163,5 +163,5 @@ TEST(DeckChecks, ModeZeroWithTheSiteAsRemovalAtomPlaces) {
     testing::expect_atom(built, 5, "H", {0.0, 0.0, 1.636});
 }
 
-}  // namespace
+}  // namespace deck_checks_test
 }  // namespace adductprep

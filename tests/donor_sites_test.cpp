@@ -15,7 +15,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace donor_sites_test {
 
 Molecule fixture_molecule(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/molecules/" + name + ".xyz");
@@ -143,5 +143,5 @@ TEST(DonorSites, AnAtomAskedForByNumberSaysWhyAutoWouldNotOfferIt) {
     EXPECT_EQ(not_offered_note(fixture_molecule("phosphine"), 9), "");  // not an atom: the chemistry refuses it
 }
 
-}  // namespace
+}  // namespace donor_sites_test
 }  // namespace adductprep

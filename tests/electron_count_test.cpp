@@ -9,7 +9,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace electron_count_test {
 
 using testing::degrees_between;
 using testing::Built;
@@ -179,5 +179,5 @@ TEST(ElectronCount, RadicalAndPhosphineFixtures) {
     }
 }
 
-}  // namespace
+}  // namespace electron_count_test
 }  // namespace adductprep

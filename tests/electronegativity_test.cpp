@@ -12,7 +12,7 @@
 #include "chem/electronegativity.hpp"
 
 namespace adductprep {
-namespace {
+namespace electronegativity_test {
 
 using testing::molecule_of;
 
@@ -121,5 +121,5 @@ TEST(Electronegativity, GatheredAtomsGiveTheWholeSum) {
     }
 }
 
-}  // namespace
+}  // namespace electronegativity_test
 }  // namespace adductprep

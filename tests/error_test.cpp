@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace adductprep {
-namespace {
+namespace error_test {
 
 // Every kind against the status the README's "Exit statuses" table gives
 // for it, written out as numbers here so that a slip in either table shows.
@@ -53,5 +53,5 @@ TEST(Error, MessageHeadNamesTheProgramAndTheCommand) {
     static_assert(message_head("scan").view() == "adductprep scan: ", "built at compile time");
 }
 
-}  // namespace
+}  // namespace error_test
 }  // namespace adductprep

@@ -14,7 +14,7 @@
 #include "qm/programs.hpp"
 
 namespace adductprep {
-namespace {
+namespace final_geometry_test {
 
 std::string data_file(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/data/" + name, std::ios::binary);
@@ -123,5 +123,5 @@ TEST(FinalGeometry, GaussianKeepsTheFirstOrientationAsTheStart) {
     EXPECT_NE(job.positions[1].x, 0.0);
 }
 
-}  // namespace
+}  // namespace final_geometry_test
 }  // namespace adductprep

@@ -9,7 +9,7 @@
 #include "chem/vec3.hpp"
 
 namespace adductprep {
-namespace {
+namespace fp_order_test {
 
 // The inputs go through volatile variables so that the compiler can not fold
 // the arithmetic at compile time, where it would not fuse anything.
@@ -105,5 +105,5 @@ TEST(FloatingPointOrder, EqualScoresAreDecidedByTheLastBits) {
     EXPECT_EQ(job.substr(start, expected.size()), expected);
 }
 
-}  // namespace
+}  // namespace fp_order_test
 }  // namespace adductprep

@@ -17,7 +17,7 @@
 #include "formats/error.hpp"
 
 namespace adductprep {
-namespace {
+namespace geometry_guards_test {
 
 // The expected .out of each holds the one record written by hand (after the
 // notes the neighbour search makes on the way); none writes a job file.
@@ -210,5 +210,5 @@ TEST(GeometryGuards, NoWrittenJobHasAPlacedAtomOnAnother) {
     EXPECT_GT(files, 500);  // the property was tested, not skipped
 }
 
-}  // namespace
+}  // namespace geometry_guards_test
 }  // namespace adductprep

@@ -12,7 +12,7 @@
 #include "io/status.hpp"
 
 namespace adductprep {
-namespace {
+namespace input_deck_test {
 
 using Lines = std::vector<std::string>;
 
@@ -330,5 +330,5 @@ TEST(InputDeck, NoAtomsStopsWithTheSiteMessage) {
     EXPECT_TRUE(result.files.empty());
 }
 
-}  // namespace
+}  // namespace input_deck_test
 }  // namespace adductprep

@@ -14,7 +14,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace job_file_test {
 
 using testing::AtomLine;
 using testing::DeckSpec;
@@ -445,5 +445,5 @@ TEST(JobFile, OneReadingGivesFactsGeometryAndResources) {
     EXPECT_EQ(std::get<JobGeometry>(bad_memory.geometry).positions.at(0).z, 1.5);
 }
 
-}  // namespace
+}  // namespace job_file_test
 }  // namespace adductprep

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace adductprep {
-namespace {
+namespace json_text_test {
 
 std::string json(std::string_view text) {
     std::string out;
@@ -36,5 +36,5 @@ TEST(JsonText, EscapesWhatCouldEndAScriptOrBreakTheParse) {
     for (const auto& c : cases) EXPECT_EQ(json(c.raw), c.expected) << c.raw;
 }
 
-}  // namespace
+}  // namespace json_text_test
 }  // namespace adductprep

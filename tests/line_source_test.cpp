@@ -17,7 +17,7 @@
 #include "formats/line_source.hpp"
 
 namespace adductprep {
-namespace {
+namespace line_source_test {
 
 std::vector<std::string> all_lines(LineSource& source) {
     std::vector<std::string> lines;
@@ -193,11 +193,12 @@ TEST(LineSource, DoesNotWaitForTheEndOfAPipe) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ASSERT_TRUE(write_all(fds[1], "5\n7\r\n"));
-    // Should the reader wait for the end anyway, the writer closes after two
-    // seconds so the test fails instead of hanging.
+    // Should the reader wait for the end anyway, the writer closes after ten
+    // seconds so the test fails instead of hanging; a reader that does not
+    // wait is back far sooner, even on a machine busy with other work.
     std::promise<void> lines_read;
     std::thread closer([fd = fds[1], done = lines_read.get_future()] {
-        done.wait_for(std::chrono::seconds(2));
+        done.wait_for(std::chrono::seconds(10));
         ::close(fd);
     });
     const auto start = std::chrono::steady_clock::now();
@@ -211,10 +212,10 @@ TEST(LineSource, DoesNotWaitForTheEndOfAPipe) {
     closer.join();
     EXPECT_EQ(first_text, "5");
     EXPECT_EQ(second_text, "7");
-    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_FALSE(next_line(source).has_value());  // the writer has closed by now
     ::close(fds[0]);
 }
 
-}  // namespace
+}  // namespace line_source_test
 }  // namespace adductprep

@@ -12,7 +12,7 @@
 #include "io/status.hpp"
 
 namespace adductprep {
-namespace {
+namespace list_read_test {
 
 struct Outcome {
     bool stopped = false;
@@ -467,5 +467,5 @@ TEST(ListRead, LongLines) {
     EXPECT_EQ(xyz.z, 3.0);
 }
 
-}  // namespace
+}  // namespace list_read_test
 }  // namespace adductprep

@@ -6,7 +6,7 @@
 #include "formats/sha256.hpp"
 
 namespace adductprep {
-namespace {
+namespace manifest_test {
 
 std::string header() { return manifest_header() + "\n"; }
 // Manifests written before the job_sha256 column: 17 fields a row.
@@ -281,5 +281,5 @@ TEST(Manifest, RouteSettingsAndFormulaLikeNamesReadBack) {
     EXPECT_TRUE(std::holds_alternative<Error>(parse_manifest(digest_header() + text.substr(text.find('\n') + 1))));
 }
 
-}  // namespace
+}  // namespace manifest_test
 }  // namespace adductprep

@@ -11,7 +11,7 @@
 #include "formats/xyz_format.hpp"
 
 namespace adductprep {
-namespace {
+namespace molecule_file_test {
 
 std::string symbol_text(const Molecule& molecule, std::int32_t atom) {
     std::string s(text(symbol(molecule, atom)));
@@ -346,5 +346,5 @@ TEST(MoleculeFormats, FoundByNameOrExtension) {
     EXPECT_EQ(format_names(), "xyz, mol, sdf or smi");
 }
 
-}  // namespace
+}  // namespace molecule_file_test
 }  // namespace adductprep

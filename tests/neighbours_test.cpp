@@ -15,7 +15,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace neighbours_test {
 
 using testing::AtomLine;
 using testing::DeckSpec;
@@ -307,5 +307,5 @@ TEST(Neighbours, Fixtures) {
                   "LiC \n" + undefined + "LiO \n" + no_heavy_neighbour);
 }
 
-}  // namespace
+}  // namespace neighbours_test
 }  // namespace adductprep

@@ -7,7 +7,7 @@
 #include "qm/nwchem/nwchem_job.hpp"
 
 namespace adductprep {
-namespace {
+namespace nwchem_job_test {
 
 Outcome water(int charge = 0, int multiplicity = 1) {
     Outcome geometry;
@@ -94,5 +94,5 @@ TEST(NwchemJob, RefusesWhatItCanNotExpressNamingWhatItCan) {
     }
 }
 
-}  // namespace
+}  // namespace nwchem_job_test
 }  // namespace adductprep

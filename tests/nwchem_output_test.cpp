@@ -11,7 +11,7 @@
 #include "qm/nwchem/nwchem_output.hpp"
 
 namespace adductprep {
-namespace {
+namespace nwchem_output_test {
 
 std::string nwchem_file(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/data/nwchem/" + name, std::ios::binary);
@@ -118,5 +118,5 @@ TEST(NwchemOutput, TellsHowTasksEnded) {
     }
 }
 
-}  // namespace
+}  // namespace nwchem_output_test
 }  // namespace adductprep

@@ -7,7 +7,7 @@
 #include "qm/orca/orca_job.hpp"
 
 namespace adductprep {
-namespace {
+namespace orca_job_test {
 
 // Water: O-H 0.9578 A are bonds (limit 1.2 (0.66 + 0.31) = 1.164 A), H-H
 // 1.5144 A is not (limit 0.744 A).
@@ -147,5 +147,5 @@ TEST(OrcaJob, ReadsTheGeometryBackOrSaysWhichLine) {
     EXPECT_EQ(orca_method_of_keywords("UHF def2-SVP TightSCF"), "hf/def2-svp");
 }
 
-}  // namespace
+}  // namespace orca_job_test
 }  // namespace adductprep

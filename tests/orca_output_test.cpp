@@ -11,7 +11,7 @@
 #include "qm/orca/orca_output.hpp"
 
 namespace adductprep {
-namespace {
+namespace orca_output_test {
 
 std::string orca_file(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/data/orca/" + name, std::ios::binary);
@@ -114,5 +114,5 @@ TEST(OrcaOutput, AnEnergyLineWithoutItsNumberIsAProblem) {
     EXPECT_EQ(log.problem->line, 2);
 }
 
-}  // namespace
+}  // namespace orca_output_test
 }  // namespace adductprep

@@ -11,7 +11,7 @@
 #include "qm/gaussian/output_log.hpp"
 
 namespace adductprep {
-namespace {
+namespace output_log_test {
 
 std::string log_folder() { return std::string(ADDUCTPREP_TEST_DATA) + "/data/gaussian-logs/"; }
 
@@ -380,11 +380,11 @@ TEST(OutputLog, ElementSymbols) {
     EXPECT_EQ(symbol_of_atomic_number(119), "?");
 }
 
-}  // namespace
+}  // namespace output_log_test
 }  // namespace adductprep
 
 namespace adductprep {
-namespace {
+namespace output_log_test {
 
 // Only Gaussian's own end-of-job lines count: one blank, then the words at
 // the start of the line. A title Gaussian echoes, or the words inside some
@@ -430,5 +430,5 @@ TEST(OutputLog, EndOfJobMarkersAreMatchedByTheirWholeLineShape) {
     EXPECT_TRUE(all_jobs_finished(log, 2));
 }
 
-}  // namespace
+}  // namespace output_log_test
 }  // namespace adductprep

@@ -14,7 +14,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace placement_test {
 
 using testing::degrees_between;
 using testing::expect_atom;
@@ -374,5 +374,5 @@ TEST(Placement, RefusalsComeBackAsValues) {
     EXPECT_EQ(unknown.value(), 0.0);
 }
 
-}  // namespace
+}  // namespace placement_test
 }  // namespace adductprep

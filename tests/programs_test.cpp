@@ -15,7 +15,7 @@
 #include "qm/xtb/xtb_output.hpp"
 
 namespace adductprep {
-namespace {
+namespace programs_test {
 
 std::string data_file(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/data/" + name, std::ios::binary);
@@ -299,5 +299,5 @@ TEST(XtbProgram, RefusesAJobFileThatIsNotOne) {
     EXPECT_EQ(std::get<Error>(resources).line, 2);
 }
 
-}  // namespace
+}  // namespace programs_test
 }  // namespace adductprep

@@ -12,7 +12,7 @@
 #include "workflow/reaction_energies.hpp"
 
 namespace adductprep {
-namespace {
+namespace reaction_energies_test {
 
 ManifestRow row(std::string file, std::string molecule, std::string kind, std::string site, std::string group,
                 std::string status = "written") {
@@ -659,5 +659,5 @@ TEST(ReactionEnergies, BestSitesAndOrder) {
     EXPECT_FALSE(tie[1].best);
 }
 
-}  // namespace
+}  // namespace reaction_energies_test
 }  // namespace adductprep

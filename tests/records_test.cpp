@@ -17,7 +17,7 @@
 #include "io/status.hpp"
 
 namespace adductprep {
-namespace {
+namespace records_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -348,5 +348,5 @@ TEST(Records, TextEquality) {
     }
 }
 
-}  // namespace
+}  // namespace records_test
 }  // namespace adductprep

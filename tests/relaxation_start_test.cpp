@@ -10,7 +10,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace relaxation_start_test {
 
 using testing::degrees_between;
 using testing::molecule_of;
@@ -270,5 +270,5 @@ TEST(Coordination, LithiumOnBothOxygensOfASulfoneIsNotBoundToTheSulfur) {
     EXPECT_EQ(acid_coordination(geometry, 0.0), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
-}  // namespace
+}  // namespace relaxation_start_test
 }  // namespace adductprep

@@ -2,6 +2,7 @@
 // ways, and a relaxation whose program fails. (The real xtb is driven by
 // tests/xtb/.)
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "chem/build.hpp"
 #include "chemistry_support.hpp"
@@ -13,7 +14,7 @@
 #include "qm/programs.hpp"
 
 namespace adductprep {
-namespace {
+namespace relaxation_test {
 
 using testing::molecule_of;
 constexpr auto add = testing::adduct_request;
@@ -136,6 +137,12 @@ std::string stand_in_xtb(const std::string& folder, const std::string& energy, c
     return path;
 }
 
+// A folder of this test's own under the temporary folder: the same test of
+// another build may run at the same time on the machine.
+std::filesystem::path numbers_folder() {
+    return std::filesystem::path(::testing::TempDir()) / ("relax-numbers-" + std::to_string(::getpid()));
+}
+
 std::size_t entries_in(const std::string& folder) {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.is_regular_file() ? 1 : 0;
@@ -158,7 +165,7 @@ TEST(Relaxation, ANumberThatIsNoEnergyOrPositionFailsTheRowAndIsNotKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.energy + " / " + c.xyz);
-        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "relax-numbers";
+        const std::filesystem::path folder = numbers_folder();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "cache");
         RelaxSettings settings;
@@ -175,7 +182,7 @@ TEST(Relaxation, ANumberThatIsNoEnergyOrPositionFailsTheRowAndIsNotKept) {
         std::filesystem::remove_all(folder);
     }
     // The same stand-in with sound numbers converges and is kept.
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "relax-numbers";
+    const std::filesystem::path folder = numbers_folder();
     std::filesystem::create_directories(folder / "cache");
     RelaxSettings settings;
     settings.program = stand_in_xtb(folder.string(), "-11.5", "$2, $3, $4");
@@ -190,5 +197,5 @@ TEST(Relaxation, ANumberThatIsNoEnergyOrPositionFailsTheRowAndIsNotKept) {
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace relaxation_test
 }  // namespace adductprep

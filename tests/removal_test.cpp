@@ -13,7 +13,7 @@
 #include "chem/removal.hpp"
 
 namespace adductprep {
-namespace {
+namespace removal_test {
 
 using testing::expect_atom;
 using testing::expect_boron_group;
@@ -216,5 +216,5 @@ TEST(Removal, ReplacementTiesAndAxis) {
     EXPECT_EQ(replace_hydrogen(near_oxygen, 1, Group::BF3, same_site, candidates).value().removed_hydrogen, 4);
 }
 
-}  // namespace
+}  // namespace removal_test
 }  // namespace adductprep

@@ -8,7 +8,7 @@
 #include "workflow/report_assets.hpp"
 
 namespace adductprep {
-namespace {
+namespace report_test {
 
 constexpr std::string_view header =
     "file,molecule,frame,title,kind,site,site_element,heavy_neighbours,hydrogen_neighbours,group,"
@@ -177,5 +177,5 @@ TEST(Report, StoresGeometriesCompactly) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace report_test
 }  // namespace adductprep

@@ -15,7 +15,7 @@
 #include "chem/rotation.hpp"
 
 namespace adductprep {
-namespace {
+namespace rotation_test {
 
 using testing::degrees_between;
 using testing::tetrahedral_degrees;
@@ -205,5 +205,5 @@ TEST(Rotation, SameDirectionAsTheTemplateKeepsIt) {
     }
 }
 
-}  // namespace
+}  // namespace rotation_test
 }  // namespace adductprep

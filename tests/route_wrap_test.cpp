@@ -11,7 +11,7 @@
 #include "qm/gaussian/job_file.hpp"
 
 namespace adductprep {
-namespace {
+namespace route_wrap_test {
 
 // Protonated formaldehyde, as in the worked example.
 Outcome protonated_formaldehyde() {
@@ -132,11 +132,11 @@ TEST(RouteWrap, TheFixedRoutesKeepTheirLayout) {
     EXPECT_EQ(routes[2], (std::vector<std::string>{" # guess=read geom=allcheck method2 scrf=(pcm,solvent=thf)"}));
 }
 
-}  // namespace
+}  // namespace route_wrap_test
 }  // namespace adductprep
 
 namespace adductprep {
-namespace {
+namespace route_wrap_test {
 
 // The solvent's Gaussian name in the third route and `freq` in the second,
 // only when asked: the default routes are those of the worked example.
@@ -185,5 +185,5 @@ TEST(RouteWrap, SolventAndFrequenciesReachTheirRoutes) {
     EXPECT_FALSE(gaussian_settings_problem(JobSettings{}));
 }
 
-}  // namespace
+}  // namespace route_wrap_test
 }  // namespace adductprep

@@ -11,7 +11,7 @@
 #include "scan_equivalence.hpp"
 
 namespace adductprep::testing {
-namespace {
+namespace scan_equivalence_test {
 
 TEST(ScanEquivalence, ExamplesEverySiteAndClassMember) {
     std::string pattern = (std::filesystem::temp_directory_path() / "adductprep-scan-equivalence.XXXXXX").string();
@@ -44,5 +44,5 @@ TEST(ScanEquivalence, ExamplesEverySiteAndClassMember) {
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace scan_equivalence_test
 }  // namespace adductprep::testing

@@ -14,7 +14,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace scan_requests_test {
 
 using testing::molecule_of;
 
@@ -178,11 +178,11 @@ TEST(IsolatedAcids, PlanarBoranesWithTheGasPhaseBondLengths) {
     EXPECT_EQ(lithium.charge, 1);
 }
 
-}  // namespace
+}  // namespace scan_requests_test
 }  // namespace adductprep
 
 namespace adductprep {
-namespace {
+namespace scan_requests_test {
 
 TEST(ScanRequests, TitlesFitOnOneRecordLine) {
     const std::string comment(100, 'x');
@@ -196,11 +196,11 @@ TEST(ScanRequests, TitlesFitOnOneRecordLine) {
               "w - free molecule");
 }
 
-}  // namespace
+}  // namespace scan_requests_test
 }  // namespace adductprep
 
 namespace adductprep {
-namespace {
+namespace scan_requests_test {
 
 // Gaussian echoes the title into the output; words the output reader takes
 // for the end of a job, and control bytes, must not reach it.
@@ -228,5 +228,5 @@ TEST(ScanRequests, TitlesHoldNoEndOfJobWordsAndNoControlBytes) {
     }
 }
 
-}  // namespace
+}  // namespace scan_requests_test
 }  // namespace adductprep

@@ -10,7 +10,7 @@
 #include "workflow/scan_state.hpp"
 
 namespace adductprep {
-namespace {
+namespace scan_state_test {
 
 namespace fs = std::filesystem;
 
@@ -57,5 +57,5 @@ TEST(ScanState, AScanThatDiedLeavesTheMarkerForTheNextToRemove) {
     EXPECT_FALSE(folder.marked());
 }
 
-}  // namespace
+}  // namespace scan_state_test
 }  // namespace adductprep

@@ -18,7 +18,7 @@
 #include "io/signal_cleanup.hpp"
 
 namespace adductprep {
-namespace {
+namespace signal_cleanup_test {
 
 namespace fs = std::filesystem;
 
@@ -109,5 +109,5 @@ TEST(SignalCleanup, AChildStartedToStopWithTheProgramHasTheSignalsUnblocked) {
     EXPECT_TRUE(fs::is_empty(parent.path));
 }
 
-}  // namespace
+}  // namespace signal_cleanup_test
 }  // namespace adductprep

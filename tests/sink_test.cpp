@@ -24,7 +24,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace sink_test {
 
 // A fresh directory under /tmp with a short name (so that absolute paths
 // into it fit a 25-character file name field), removed afterwards.
@@ -388,5 +388,5 @@ TEST(OutputFiles, WholeRunsThatWriteNoFile) {
     EXPECT_TRUE(is_character_device("/dev/full"));
 }
 
-}  // namespace
+}  // namespace sink_test
 }  // namespace adductprep

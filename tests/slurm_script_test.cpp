@@ -20,7 +20,7 @@
 #include "test_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace slurm_script_test {
 
 namespace fs = std::filesystem;
 
@@ -367,5 +367,5 @@ TEST(ParsableJobId, JobIdWithOrWithoutCluster) {
     EXPECT_FALSE(parsable_job_id("\n12\n"));
 }
 
-}  // namespace
+}  // namespace slurm_script_test
 }  // namespace adductprep

@@ -17,7 +17,7 @@
 #include "chemistry_support.hpp"
 
 namespace adductprep {
-namespace {
+namespace symmetry_test {
 
 using testing::molecule_of;
 
@@ -188,11 +188,11 @@ TEST(SymmetryClasses, MembersListTheAtomFirst) {
     EXPECT_EQ(class_members(classes, 1), (std::vector<std::int32_t>{1}));
 }
 
-}  // namespace
+}  // namespace symmetry_test
 }  // namespace adductprep
 
 namespace adductprep {
-namespace {
+namespace symmetry_test {
 
 // The orbits as the search over the whole coloured bond graph finds them,
 // with nothing peeled off first: nauty on every atom, one cell per symbol.
@@ -365,5 +365,5 @@ TEST(BondGraph, CellsGiveTheSameBondsAsEveryPair) {
     }
 }
 
-}  // namespace
+}  // namespace symmetry_test
 }  // namespace adductprep

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace adductprep {
-namespace {
+namespace text_test {
 
 using Words = std::vector<std::string_view>;
 
@@ -169,5 +169,5 @@ TEST(Text, StrictIntegersAndDigits) {
     EXPECT_EQ(strict_integer<unsigned>("-1"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace text_test
 }  // namespace adductprep

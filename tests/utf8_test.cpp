@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 namespace adductprep {
-namespace {
+namespace utf8_test {
 
 constexpr std::string_view bad = "\xEF\xBF\xBD";
 
@@ -57,10 +57,10 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
          cat({"a", bad, bad, bad, "b", bad, "c", bad, bad, "d"})},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(c.in)));
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.in)));
         EXPECT_EQ(valid_utf8(c.in), c.out);
     }
 }
 
-}  // namespace
+}  // namespace utf8_test
 }  // namespace adductprep

@@ -8,7 +8,7 @@
 #include "cli/single_deck.hpp"
 
 namespace adductprep {
-namespace {
+namespace verbose_test {
 
 struct DeckValues {
     std::string run_mode = "0";
@@ -131,5 +131,5 @@ TEST(Verbose, AFileThatCanNotBeCreated) {
               "charge 1, multiplicity 1, job file not written\n");
 }
 
-}  // namespace
+}  // namespace verbose_test
 }  // namespace adductprep

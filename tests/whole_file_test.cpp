@@ -13,7 +13,7 @@
 #include "io/whole_file.hpp"
 
 namespace adductprep {
-namespace {
+namespace whole_file_test {
 
 namespace fs = std::filesystem;
 
@@ -77,5 +77,5 @@ TEST(WholeFile, NothingOverTheLimitIsHeld) {
     ::close(zero);
 }
 
-}  // namespace
+}  // namespace whole_file_test
 }  // namespace adductprep

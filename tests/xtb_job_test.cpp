@@ -9,7 +9,7 @@
 #include "qm/xtb/xtb_output.hpp"
 
 namespace adductprep {
-namespace {
+namespace xtb_job_test {
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(ADDUCTPREP_TEST_DATA) + "/fixtures/xtb/" + name, std::ios::binary);
@@ -141,5 +141,5 @@ TEST(XtbJob, AHessianIsAskedForWithOhess) {
               (std::vector<std::string>{"--ohess", "vtight", "--chrg"}));
 }
 
-}  // namespace
+}  // namespace xtb_job_test
 }  // namespace adductprep

@@ -57,14 +57,15 @@ echo keep >K/.water_base.com.tooshort
 cp K/manifest.csv K/before.csv
 : >K/scan-incomplete
 # While another scan runs into the folder (it holds the marker), nothing of
-# its own goes.
-flock -s K/scan-incomplete sleep 3 &
-holder=$!
-sleep 0.5
-"$bin" scan --groups H -o K water.xyz 2>err.txt || fail "scan beside a running one: $(cat err.txt)"
+# its own goes. This shell holds the marker as that scan would, for as long
+# as the check takes, however slow the machine (the program does not
+# inherit the lock's descriptor).
+exec 9<K/scan-incomplete
+flock -s 9 || fail "could not hold K/scan-incomplete"
+"$bin" scan --groups H -o K water.xyz 2>err.txt 9<&- || fail "scan beside a running one: $(cat err.txt)"
 [ -e K/.water_base.com.Ab12Cd ] || fail "a running scan's temporary was removed"
 [ -e K/scan-incomplete ] || fail "the marker went while another scan runs"
-wait "$holder"
+exec 9<&-
 "$bin" scan --groups H -o K water.xyz 2>err.txt || fail "scan after the killed one: $(cat err.txt)"
 [ -e K/.water_base.com.Ab12Cd ] && fail "the killed scan's job temporary stays"
 [ -e K/.manifest.csv.x1y2z3 ] && fail "the killed scan's manifest temporary stays"
