@@ -15,7 +15,7 @@ namespace adductprep {
 
 namespace {
 
-Error file_error(const std::string& path, std::string_view what, int error) {
+Error batch_file_error(const std::string& path, std::string_view what, int error) {
     return Error{0, "can not " + std::string(what) + " '" + path + "': " + std::strerror(error), ErrorKind::file, path,
                  error};
 }
@@ -60,21 +60,21 @@ std::optional<Error> stage_file(FileBatch& batch, std::string_view name, std::st
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
         ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-        return file_error(path, "replace", EACCES);
+        return batch_file_error(path, "replace", EACCES);
     }
     std::string temporary;
     // Permission bits as for every file the program writes: 0666 less the umask.
     const int fd = open_batch_temporary(path, 0666, temporary);
-    if (fd < 0) return file_error(path, "create a temporary file for", errno);
+    if (fd < 0) return batch_file_error(path, "create a temporary file for", errno);
     int error = 0;
     if (!write_all(fd, content, error)) {
         close_and_remove(fd, temporary);
-        return file_error(path, "write", error);
+        return batch_file_error(path, "write", error);
     }
     if (::close(fd) != 0) {
         error = errno;
         close_and_remove(-1, temporary);
-        return file_error(path, "write", error);
+        return batch_file_error(path, "write", error);
     }
     batch.staged.emplace_back(std::move(temporary), path);
     return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<Error> commit_files(FileBatch& batch) {
     if (folder < 0) {
         const int error = errno;
         discard_files(batch);
-        return file_error(batch.folder, "open the folder", error);
+        return batch_file_error(batch.folder, "open the folder", error);
     }
     // One sync of the file system the folder is on makes every staged file
     // durable at once; since Linux 5.8 it also reports a failed write-back
@@ -95,7 +95,7 @@ std::optional<Error> commit_files(FileBatch& batch) {
         const int error = errno;
         ::close(folder);
         discard_files(batch);
-        return file_error(batch.folder, "flush the files of", error);
+        return batch_file_error(batch.folder, "flush the files of", error);
     }
     for (std::size_t i = 0; i < batch.staged.size(); ++i) {
         const auto& [temporary, path] = batch.staged[i];
@@ -104,7 +104,7 @@ std::optional<Error> commit_files(FileBatch& batch) {
             ::close(folder);
             batch.staged.erase(batch.staged.begin(), batch.staged.begin() + static_cast<std::ptrdiff_t>(i));
             discard_files(batch);
-            return file_error(path, "replace", error);
+            return batch_file_error(path, "replace", error);
         }
     }
     batch.staged.clear();
@@ -112,7 +112,7 @@ std::optional<Error> commit_files(FileBatch& batch) {
     const bool synced = ::fsync(folder) == 0;
     const int error = errno;
     ::close(folder);
-    if (!synced) return file_error(batch.folder, "flush the folder", error);
+    if (!synced) return batch_file_error(batch.folder, "flush the folder", error);
     return std::nullopt;
 }
 

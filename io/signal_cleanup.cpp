@@ -44,7 +44,7 @@ std::array<std::atomic<pid_t>, slot_count> children{};
 std::atomic<int> inside{0};
 std::atomic<int> stopping{0};
 
-constexpr std::array<int, 4> cleanup_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr std::array<int, 4> section_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void pause_briefly() {
     struct timespec pause {0, 1'000'000};  // 1 ms
@@ -104,7 +104,7 @@ void remove_tree(const char* path) noexcept {
 CleanupSection::CleanupSection() {
     sigset_t blocked;
     ::sigemptyset(&blocked);
-    for (const int signal_number : cleanup_signals) ::sigaddset(&blocked, signal_number);
+    for (const int signal_number : section_signals) ::sigaddset(&blocked, signal_number);
     ::pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
     inside.fetch_add(1);
     if (stopping.load() == 0) return;

@@ -48,4 +48,9 @@ std::string read_error_text(int error) {
     return std::strerror(error);
 }
 
+std::string joined_path(const std::string& dir, const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 }  // namespace adductprep

@@ -33,4 +33,8 @@ std::variant<std::string, int> read_whole_file(const std::string& path, std::siz
 // or the system's text for the errno.
 std::string read_error_text(int error);
 
+// `name` in the folder `dir` ("jobs/x.com"; "jobs/" gives the same); an
+// absolute `name` as it is.
+std::string joined_path(const std::string& dir, const std::string& name);
+
 }  // namespace adductprep

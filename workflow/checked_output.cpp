@@ -12,11 +12,6 @@ namespace adductprep {
 
 namespace {
 
-std::string joined(const std::string& dir, const std::string& name) {
-    if (!name.empty() && name.front() == '/') return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 std::string stem_of(const std::string& file) {
     const std::size_t dot = file.rfind('.');
     const std::size_t slash = file.rfind('/');
@@ -54,7 +49,7 @@ CheckedOutput read_checked_output(const std::string& dir, const ManifestRow& row
     const std::string stem = stem_of(row.file);
     for (const std::string_view extension : program.output_extensions) {
         const std::string name = stem + std::string(extension);
-        auto read = program.read_output_file(joined(dir, name), buffer);
+        auto read = program.read_output_file(joined_path(dir, name), buffer);
         if (auto* error = std::get_if<Error>(&read)) {
             if (error->system_error == ENOENT) continue;
             SpeciesEnergy unread = without_energy(
@@ -67,7 +62,7 @@ CheckedOutput read_checked_output(const std::string& dir, const ManifestRow& row
         SpeciesEnergy energy = species_energy(log, name, program);
         energy.output = name;
         if (energy.status != status_ok_text) return unusable(std::move(energy));
-        auto job_text = read_whole_file(joined(dir, row.file));
+        auto job_text = read_whole_file(joined_path(dir, row.file));
         std::optional<std::string> mismatch;
         if (auto* error = std::get_if<int>(&job_text))
             mismatch = name + ": the job file " + row.file + " can not be read (" + read_error_text(*error) +

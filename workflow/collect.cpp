@@ -32,11 +32,6 @@ namespace adductprep {
 
 namespace {
 
-std::string joined(const std::string& dir, const std::string& name) {
-    if (!name.empty() && name.front() == '/') return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 }  // namespace
 
 int collect_folder(const std::string& dir, SvgUnits units, bool mixed_settings, const CommandEvents& events) {
@@ -75,15 +70,15 @@ int collect_folder(const std::string& dir, SvgUnits units, bool mixed_settings, 
          {std::pair<std::string, std::string>{"species.csv", species_table_text(rows, energies)},
           {"affinities.csv", affinity_table_text(table)},
           {"affinities.svg", affinity_svg_text(table, units, folder_program(rows))}}) {
-        if (const auto error = write_file_atomically(joined(dir, name), text)) {
+        if (const auto error = write_file_atomically(joined_path(dir, name), text)) {
             events.problem(error->reason);
             return status_file_error;
         }
     }
     std::map<std::string, int> counts;
     for (const Reaction& r : table) ++counts[r.status];
-    std::string summary = "wrote " + joined(dir, "species.csv") + ", " + joined(dir, "affinities.csv") + " and " +
-                          joined(dir, "affinities.svg") + ": " +
+    std::string summary = "wrote " + joined_path(dir, "species.csv") + ", " + joined_path(dir, "affinities.csv") + " and " +
+                          joined_path(dir, "affinities.svg") + ": " +
                           std::to_string(table.size()) + " row(s)";
     for (const auto& [status, count] : counts) summary += ", " + std::to_string(count) + " " + status;
     summary += '\n';

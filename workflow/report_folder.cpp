@@ -26,16 +26,11 @@ namespace {
 
 constexpr std::string_view page_name = "report.html";
 
-std::string joined(const std::string& dir, const std::string& name) {
-    if (!name.empty() && name.front() == '/') return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // A table of collect's beside the manifest: nothing when the file does not
 // exist, a message and false when it can not be read or is malformed.
 bool read_collected(const CommandEvents& events, const std::string& dir, std::string_view name, const CsvTable& manifest,
                     std::optional<CsvTable>& table) {
-    const std::string path = joined(dir, std::string(name));
+    const std::string path = joined_path(dir, std::string(name));
     auto content = read_whole_file(path);
     if (auto* error = std::get_if<int>(&content)) {
         if (*error == ENOENT) return true;
@@ -59,7 +54,7 @@ bool read_collected(const CommandEvents& events, const std::string& dir, std::st
 }  // namespace
 
 int report_folder(const std::string& dir, std::string_view generator, const CommandEvents& events) {
-    const std::string manifest_path = joined(dir, "manifest.csv");
+    const std::string manifest_path = joined_path(dir, "manifest.csv");
     // The rows as collect reads them: a row it refuses (a file outside the
     // folder) is refused here too, and names are shown as written.
     auto read = read_folder_manifest(manifest_path);
@@ -88,7 +83,7 @@ int report_folder(const std::string& dir, std::string_view generator, const Comm
         input.notes.emplace_back();
         if (row[status_column] == "refused") ++refused;
         if (row[status_column] != "written" || row[file_column].empty()) continue;
-        const std::string path = joined(dir, row[file_column]);
+        const std::string path = joined_path(dir, row[file_column]);
         auto job = read_whole_file(path);
         if (auto* error = std::get_if<int>(&job)) {
             input.notes.back() = "can not read " + row[file_column] + ": " + read_error_text(*error);
@@ -110,7 +105,7 @@ int report_folder(const std::string& dir, std::string_view generator, const Comm
         !read_collected(events, dir, "species.csv", input.manifest, input.species))
         return status_bad_manifest;
 
-    const std::string page_path = joined(dir, std::string(page_name));
+    const std::string page_path = joined_path(dir, std::string(page_name));
     if (const auto error = write_file_atomically(page_path, report_html(input, generator))) {
         events.problem(error->reason);
         return exit_status(error->kind);

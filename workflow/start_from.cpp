@@ -6,6 +6,7 @@
 #include "qm/output.hpp"
 #include "qm/programs.hpp"
 #include "workflow/checked_output.hpp"
+#include "io/whole_file.hpp"
 #include "workflow/manifest_merge.hpp"
 #include "workflow/relaxation.hpp"
 #include "workflow/scan_folder.hpp"
@@ -13,10 +14,6 @@
 namespace adductprep {
 
 namespace {
-
-std::string in_folder(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 // "water with H on site 1", "the free molecule water", "the isolated acid Li".
 std::string species_text(const ManifestRow& row) {
@@ -90,13 +87,13 @@ StartedGeometry started_geometry(StartFolder& starts, const ManifestRow& request
     const std::string head = "no start geometry in " + starts.folder + " for " + species_text(request) + ": ";
     const auto found = starts.rows_by_request.find(request_key(request));
     if (found == starts.rows_by_request.end()) {
-        started.message = head + in_folder(starts.folder, "manifest.csv") + " has no row for it";
+        started.message = head + joined_path(starts.folder, "manifest.csv") + " has no row for it";
         return started;
     }
     const ManifestRow& row = starts.rows[found->second];
     if (row.status != "written") {
         started.message = head + "it has no job there (row " + std::to_string(found->second + 1) + " of " +
-                          in_folder(starts.folder, "manifest.csv") + ": " + on_one_line(row.message) + ")";
+                          joined_path(starts.folder, "manifest.csv") + ": " + on_one_line(row.message) + ")";
         return started;
     }
     const Program& program = *program_of_row(row);
@@ -106,7 +103,7 @@ StartedGeometry started_geometry(StartFolder& starts, const ManifestRow& request
         return started;
     }
     const std::size_t job = program.plan.final_geometry;
-    const std::string output_path = in_folder(starts.folder, output.energy.output);
+    const std::string output_path = joined_path(starts.folder, output.energy.output);
     const std::string job_words = "job " + std::to_string(job + 1);
     const JobOutput* final_job = job < output.log.jobs.size() ? &output.log.jobs[job] : nullptr;
     if (final_job == nullptr || final_job->positions.empty() ||

@@ -42,7 +42,7 @@ using Failure = Error;
 
 Error failure(ErrorKind kind, std::string message) { return Error{0, std::move(message), kind}; }
 
-std::string in_folder(const std::string& folder, const std::string& file) {
+std::string path_in_scan_folder(const std::string& folder, const std::string& file) {
     if (!file.empty() && file.front() == '/') return file;
     return folder + "/" + file;
 }
@@ -59,7 +59,7 @@ std::variant<bool, Failure> output_finished(const std::string& folder, const std
     const std::string first_name = output_log_name(job_file, job_program);
     const std::string stem = first_name.substr(0, first_name.size() - job_program.output_extensions.front().size());
     for (const std::string_view extension : job_program.output_extensions) {
-        const std::string path = in_folder(folder, stem + std::string(extension));
+        const std::string path = path_in_scan_folder(folder, stem + std::string(extension));
         std::vector<char> buffer;
         auto read = job_program.read_output_file(path, buffer);
         if (const auto* error = std::get_if<Error>(&read)) {
@@ -108,7 +108,7 @@ std::variant<JobResources, Failure> resources_asked(const std::string& folder, c
                                                    const Program& program) {
     JobResources most;
     for (const auto& job : jobs) {
-        const std::string path = in_folder(folder, job);
+        const std::string path = path_in_scan_folder(folder, job);
         auto text = read_whole_file(path);
         if (const int* error = std::get_if<int>(&text)) {
             return failure(ErrorKind::unreadable_input,
