@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "chem/covalent_bonds.hpp"
 #include "formats/text.hpp"
 #include "qm/output.hpp"
 
@@ -55,6 +56,16 @@ long long memory_mib(std::string_view text) {
     if (unit == "MB") return value;
     if (unit == "GB" && value < (1LL << 40)) return value * 1024;
     return 0;
+}
+
+std::vector<std::pair<int, int>> deck_bonds(const std::vector<DeckAtom>& atoms) {
+    std::vector<int> numbers;
+    std::vector<Vec3> positions;
+    for (const DeckAtom& atom : atoms) {
+        numbers.push_back(atom.atomic_number);
+        positions.push_back(atom.position);
+    }
+    return covalent_bonds(numbers, positions);
 }
 
 }  // namespace adductprep

@@ -4,6 +4,7 @@
 // shortest exact form, lines and words of a text.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chem/outcome.hpp"
@@ -19,6 +20,10 @@ struct DeckAtom {
 
 // The molecule's atoms less the removed hydrogen, then the added atoms.
 std::vector<DeckAtom> deck_atoms(const Outcome& geometry);
+
+// The bonded pairs of the atoms (0-based, first < second, in order): the
+// bonds a constrained re-optimisation holds at their lengths.
+std::vector<std::pair<int, int>> deck_bonds(const std::vector<DeckAtom>& atoms);
 
 // The shortest text that reads back as exactly this value.
 std::string shortest_number(double value);

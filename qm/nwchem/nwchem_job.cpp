@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "chem/covalent_bonds.hpp"
 #include "formats/text.hpp"
 #include "qm/deck_text.hpp"
 #include "qm/level_of_theory.hpp"
@@ -170,13 +169,7 @@ void write_nwchem_job(Sink& sink, const Outcome& geometry, const JobSettings& se
     add_line(sink, "");
     write_optimiser_steps(sink);
     write_level(sink, level2, geometry.multiplicity, true);
-    std::vector<int> numbers;
-    std::vector<Vec3> positions;
-    for (const DeckAtom& atom : atoms) {
-        numbers.push_back(atom.atomic_number);
-        positions.push_back(atom.position);
-    }
-    const auto bonds = covalent_bonds(numbers, positions);
+    const auto bonds = deck_bonds(atoms);
     if (!bonds.empty()) {
         // Atoms counted from 1; constant: held at the length the task starts from.
         add_line(sink, "geometry adjust");

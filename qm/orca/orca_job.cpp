@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "chem/covalent_bonds.hpp"
 #include "formats/text.hpp"
 #include "qm/deck_text.hpp"
 #include "qm/level_of_theory.hpp"
@@ -160,13 +159,7 @@ void write_orca_job(Sink& sink, const Outcome& geometry, const JobSettings& sett
     add_line(sink, "$new_job");
     add_line(sink, "! " + method2 + " Opt" + (settings.frequencies ? " Freq" : ""));
     write_resources(sink, settings);
-    std::vector<int> numbers;
-    std::vector<Vec3> positions;
-    for (const DeckAtom& atom : atoms) {
-        numbers.push_back(atom.atomic_number);
-        positions.push_back(atom.position);
-    }
-    const auto bonds = covalent_bonds(numbers, positions);
+    const auto bonds = deck_bonds(atoms);
     if (!bonds.empty()) {
         // Atoms counted from 0; C: held at the length the job starts from.
         add_line(sink, "%geom");
